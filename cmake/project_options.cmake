@@ -1,0 +1,18 @@
+# Warning and sanitizer settings shared by every target of the project.
+add_library(project_options INTERFACE)
+target_compile_options(project_options INTERFACE -Wall -Wextra -Wshadow -Wconversion)
+if(GIFIMPORT_WERROR)
+  target_compile_options(project_options INTERFACE -Werror)
+endif()
+target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# The module's own code: no C++ exceptions may cross the fault guard or the exports.
+add_library(module_code_options INTERFACE)
+target_compile_options(module_code_options INTERFACE -fno-exceptions -fno-rtti)
+
+if(GIFIMPORT_SANITIZE)
+  set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
+                     -fno-omit-frame-pointer)
+  target_compile_options(project_options INTERFACE ${SANITIZE_FLAGS})
+  target_link_options(project_options INTERFACE ${SANITIZE_FLAGS})
+endif()

@@ -1,0 +1,198 @@
+// GIF stream parser: the block walk of the GIF89a document (header, logical screen
+// descriptor, colour tables, extensions, image descriptors, sub-block chains).
+#include "gif/gif_stream.h"
+
+#include "gif/gif_memory.h"
+
+#include <cstddef>
+
+namespace {
+
+const uint8_t kExtensionIntroducer = 0x21;
+const uint8_t kImageSeparator = 0x2C;
+const uint8_t kTrailer = 0x3B;
+const uint8_t kGraphicControlLabel = 0xF9;
+const uint32_t kHeaderSize = 13;
+
+// A colour table of 2^(N+1) entries, N from the low three bits of a packed field.
+int32_t ColourTableCount(uint8_t packed) {
+    return int32_t(1) << ((packed & 7) + 1);
+}
+
+// Steps over a sub-block chain starting at *pos. Positions are 64-bit so that stepping
+// past the end of a buffer of almost 4 GiB cannot wrap. Returns 0 when a size byte
+// would lie at or beyond the end.
+int SkipSubBlocks(const uint8_t* buffer, uint64_t size, uint64_t* pos) {
+    uint64_t p = *pos;
+    for (;;) {
+        if (p >= size)
+            return 0;
+        uint8_t n = buffer[p];
+        if (n == 0) {
+            *pos = p + 1;
+            return 1;
+        }
+        p += uint64_t(n) + 1;
+    }
+}
+
+// Applies the pending graphic control extension, remembered by its block-size byte.
+// The walk has already checked that bytes up to the image's code size lie inside
+// the buffer, and those come after the extension's fixed fields.
+void ApplyGraphicControl(GifFrame* frame, const uint8_t* blockSize) {
+    uint8_t packed = blockSize[1];
+    if (packed & 1)
+        frame->transparentIndex = blockSize[4];
+    frame->disposalMethod = (packed >> 2) & 7;
+}
+
+} // namespace
+
+int IsGifSignature(const uint8_t* bytes) {
+    return bytes[0] == 0x47 && bytes[1] == 0x49 && bytes[2] == 0x46 && bytes[3] == 0x38 &&
+           (bytes[4] == 0x37 || bytes[4] == 0x39) && bytes[5] == 0x61;
+}
+
+int ParseGifStream(const uint8_t* buffer, uint32_t size, const uint8_t** header,
+                   const uint8_t** globalPalette, int32_t* globalCount, GifFrame** frames) {
+    if (header)
+        *header = nullptr;
+    if (globalPalette)
+        *globalPalette = nullptr;
+    if (globalCount)
+        *globalCount = 0;
+    if (frames)
+        *frames = nullptr;
+
+    if (!buffer || size < kHeaderSize)
+        return 0;
+    if (!IsGifSignature(buffer))
+        return 0;
+    if (header)
+        *header = buffer;
+
+    // Logical Screen Descriptor: the global colour table follows when bit 7 is set.
+    uint64_t pos = kHeaderSize;
+    uint8_t screenPacked = buffer[10];
+    if (screenPacked & 0x80) {
+        int32_t count = ColourTableCount(screenPacked);
+        if (globalPalette)
+            *globalPalette = buffer + kHeaderSize;
+        if (globalCount)
+            *globalCount = count;
+        pos += 3 * uint64_t(count);
+    }
+
+    const uint8_t* pendingControl = nullptr;
+    GifFrame* tail = nullptr;
+    for (;;) {
+        if (pos >= size)
+            return 0;
+        uint8_t introducer = buffer[pos++];
+        if (introducer == 0x00)
+            continue; // stray zero bytes between blocks are skipped
+        if (introducer == kTrailer)
+            return 1;
+
+        if (introducer == kExtensionIntroducer) {
+            if (pos >= size)
+                return 0;
+            uint8_t label = buffer[pos++];
+            // The control block is read at fixed offsets from its block-size byte;
+            // the block size itself is not trusted, it only starts the chain.
+            if (label == kGraphicControlLabel)
+                pendingControl = buffer + pos;
+            if (!SkipSubBlocks(buffer, size, &pos))
+                return 0;
+            continue;
+        }
+
+        if (introducer != kImageSeparator)
+            return 1; // not a block: the frames found so far stand
+
+        GifFrame* frame = nullptr;
+        if (frames) {
+            frame = AppendFrame(tail);
+            if (frame) {
+                if (!tail)
+                    *frames = frame;
+                tail = frame;
+            }
+        }
+
+        // Image Descriptor: 9 bytes; its packed fields are the last of them.
+        const uint8_t* descriptor = buffer + pos;
+        if (pos + 8 >= size)
+            return 0;
+        uint8_t imagePacked = descriptor[8];
+        pos += 9;
+        if (frame) {
+            frame->descriptor = descriptor;
+            frame->interlaced = (imagePacked & 0x40) ? 1 : 0;
+        }
+        if (imagePacked & 0x80) {
+            int32_t count = ColourTableCount(imagePacked);
+            if (frame) {
+                frame->localPalette = buffer + pos;
+                frame->localPaletteCount = count;
+            }
+            pos += 3 * uint64_t(count);
+        }
+
+        // Table Based Image Data: the code size byte, then a sub-block chain.
+        if (pos >= size)
+            return 0;
+        if (frame) {
+            if (pendingControl)
+                ApplyGraphicControl(frame, pendingControl);
+            frame->lzwCodeSize = buffer[pos];
+            frame->imageData = buffer + pos + 1;
+        }
+        pos += 1;
+        pendingControl = nullptr;
+        if (!SkipSubBlocks(buffer, size, &pos))
+            return 0;
+    }
+}
+
+GifFrame* AppendFrame(GifFrame* head) {
+    GifFrame* frame = static_cast<GifFrame*>(GifMemAlloc(sizeof(GifFrame), 1));
+    if (!frame)
+        return nullptr;
+    frame->transparentIndex = -1;
+    frame->disposalMethod = 0;
+    if (head) {
+        GifFrame* last = head;
+        while (last->next)
+            last = last->next;
+        last->next = frame;
+    }
+    return frame;
+}
+
+void FreeFrameList(GifFrame* head) {
+    while (head) {
+        GifFrame* next = head->next;
+        GifMemFree(head);
+        head = next;
+    }
+}
+
+void GrowCanvasToFrames(CanvasSize* size, const GifFrame* head) {
+    for (const GifFrame* frame = head; frame; frame = frame->next) {
+        int32_t right = FrameLeft(frame) + FrameWidth(frame);
+        int32_t bottom = FrameTop(frame) + FrameHeight(frame);
+        if (right > size->width)
+            size->width = right;
+        if (bottom > size->height)
+            size->height = bottom;
+    }
+}
+
+int NeedsDefaultPalette(const GifFrame* head) {
+    for (const GifFrame* frame = head; frame; frame = frame->next) {
+        if (frame->localPaletteCount == 0)
+            return 1;
+    }
+    return 0;
+}

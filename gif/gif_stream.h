@@ -1,0 +1,72 @@
+// GIF stream parser: checks the signature, reads the logical screen and the global
+// colour table, and walks the block structure into a list of frames that point into
+// the caller's buffer. Nothing is decoded or copied here.
+#ifndef GIF_GIF_STREAM_H
+#define GIF_GIF_STREAM_H
+
+#include <cstdint>
+
+// One image of the stream. Every address points into the buffer that was walked, so
+// that buffer must stay in place and unchanged until the list is released. Records
+// are zero-initialised; localPalette is null exactly when localPaletteCount is 0.
+struct GifFrame {
+    const uint8_t* descriptor;   // the 9 bytes after the image separator
+    const uint8_t* localPalette; // local colour table, or null
+    int32_t localPaletteCount;   // 2..256 entries, or 0
+    uint8_t lzwCodeSize;         // LZW minimum code size as read, not range-checked
+    int16_t transparentIndex;    // 0..255, or -1 when none is given
+    int32_t disposalMethod;      // 0..7 from the graphic control extension, else 0
+    uint32_t interlaced;         // 1 when the descriptor says so
+    const uint8_t* imageData;    // size byte of the first image data sub-block
+    GifFrame* next;              // following frame in file order, null at the tail
+};
+
+// Canvas size in pixels, width first; grown in place by GrowCanvasToFrames.
+struct CanvasSize {
+    int32_t width;
+    int32_t height;
+};
+
+// Reads left, top, width and height (offsets 0, 2, 4, 6) of a frame's descriptor.
+inline int32_t FrameLeft(const GifFrame* frame) {
+    return frame->descriptor[0] | (frame->descriptor[1] << 8);
+}
+inline int32_t FrameTop(const GifFrame* frame) {
+    return frame->descriptor[2] | (frame->descriptor[3] << 8);
+}
+inline int32_t FrameWidth(const GifFrame* frame) {
+    return frame->descriptor[4] | (frame->descriptor[5] << 8);
+}
+inline int32_t FrameHeight(const GifFrame* frame) {
+    return frame->descriptor[6] | (frame->descriptor[7] << 8);
+}
+
+// 1 when the six bytes at bytes read GIF87a or GIF89a, else 0. Six bytes must be there.
+int IsGifSignature(const uint8_t* bytes);
+
+// Walks the stream of size bytes at buffer. Each output is optional (null: not
+// wanted); every given output is cleared first. header receives the buffer's start,
+// globalPalette and globalCount the global colour table or null and 0, frames the head
+// of the frame list or null. Returns 1 on success, 0 on failure; no byte at or past
+// the end is ever read. After a failure the frame list may hold records already built:
+// release it with FreeFrameList whatever the result.
+int ParseGifStream(const uint8_t* buffer, uint32_t size, const uint8_t** header,
+                   const uint8_t** globalPalette, int32_t* globalCount, GifFrame** frames);
+
+// Walks from head (or null) to the tail, allocates a zeroed record with
+// transparentIndex -1 and links it after the tail. Returns the new record, or null when
+// memory cannot be had (nothing is linked then). The caller makes the record the head
+// of an empty list.
+GifFrame* AppendFrame(GifFrame* head);
+
+// Returns every record of the list to working memory. A null head does nothing.
+void FreeFrameList(GifFrame* head);
+
+// For each frame, widens size to left + width and top + height where those are larger.
+// An empty list leaves size unchanged.
+void GrowCanvasToFrames(CanvasSize* size, const GifFrame* head);
+
+// 1 when at least one frame has no local colour table, else 0 (also for an empty list).
+int NeedsDefaultPalette(const GifFrame* head);
+
+#endif

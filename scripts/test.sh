@@ -1,0 +1,83 @@
+#!/bin/bash
+# Sets up a fresh Debian machine (as root) and builds and tests everything:
+# the native Linux build, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the 32-bit Windows DLL cross-built with mingw-w64 and tested under Wine.
+# Re-running it on a machine that has everything skips the installs.
+# Exits non-zero when any step or any test fails.
+set -uo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+packages=(cmake ninja-build g++ googletest libgif-dev libpng-dev libbenchmark-dev gifsicle
+          binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+
+step() { printf '\n==> %s\n' "$*"; }
+
+install_packages() {
+    local missing=()
+    for pkg in "${packages[@]}"; do
+        dpkg -s "$pkg" >/dev/null 2>&1 || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        step "all packages present"
+        return 0
+    fi
+    step "installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "missing packages and not root: run as root, or install them: ${missing[*]}"
+        return 1
+    fi
+    dpkg --add-architecture i386 &&
+        apt-get update -q &&
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+failures=()
+run_suite() { # name, build dir, configure arguments...
+    local name="$1" dir="$2"
+    shift 2
+    step "$name: configure and build"
+    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON "$@" >"$dir.configure.log" 2>&1; then
+        cat "$dir.configure.log"
+        failures+=("$name (configure)")
+        return
+    fi
+    if ! cmake --build "$dir" -j "$jobs"; then
+        failures+=("$name (build)")
+        return
+    fi
+    step "$name: tests"
+    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure; then
+        failures+=("$name (tests)")
+    fi
+}
+
+# Wine's first process starts services that inherit its output pipes; preparing a
+# persistent server with them on /dev/null keeps CTest from waiting on them.
+prepare_wine() {
+    export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all
+    mkdir -p "$root/build"
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+    wineboot -i </dev/null >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -p </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
+}
+
+install_packages || { echo "set-up failed"; exit 1; }
+mkdir -p build
+
+run_suite "linux" build/linux
+run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+step "win32: preparing Wine"
+prepare_wine
+run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+echo
+if [ ${#failures[@]} -ne 0 ]; then
+    echo "FAILED: ${failures[*]}"
+    exit 1
+fi
+echo "all builds and tests passed"

@@ -1,0 +1,94 @@
+// The module as a host sees it: exports by name and ordinal, the calling convention,
+// GetFilterInfo and GetFilterPref.
+#include "tests/filter/loaded_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const kExportNames[] = {"GetFilterInfo", "GetFilterPref", "ImportGR",
+                                    "GetImageInfo", "ConvertBufToBmp"};
+
+TEST(FilterModule, ExportsResolveByName) {
+    for (const char* name : kExportNames) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(FilterModuleSymbol(&LoadedFilter(), name), nullptr);
+    }
+}
+
+#ifdef _WIN32
+TEST(FilterModule, OrdinalsGiveTheSameAddressesAsNames) {
+    const unsigned ordinals[] = {1, 2, 3, 6, 7};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(kExportNames[i]);
+        EXPECT_EQ(FilterModuleOrdinal(&LoadedFilter(), ordinals[i]),
+                  FilterModuleSymbol(&LoadedFilter(), kExportNames[i]));
+    }
+    for (unsigned empty : {4u, 5u, 8u})
+        EXPECT_EQ(FilterModuleOrdinal(&LoadedFilter(), empty), nullptr) << empty;
+    for (const char* decorated : {"GetFilterInfo@16", "_GetFilterInfo@16", "DllMain"})
+        EXPECT_EQ(FilterModuleSymbol(&LoadedFilter(), decorated), nullptr) << decorated;
+}
+
+// Calls fn with the given 32-bit arguments pushed by hand and returns how many bytes
+// of them are still on the stack afterwards: 0 when the callee popped them all.
+uint32_t BytesLeftOnStack(void* fn, const uint32_t* args, int count) {
+    uint32_t before, after;
+    uint32_t n = uint32_t(count);
+    asm volatile("movl %%esp, %%esi\n\t"
+                 "1:\n\t"
+                 "pushl -4(%%ebx,%%ecx,4)\n\t"
+                 "loop 1b\n\t"
+                 "call *%%eax\n\t"
+                 "movl %%esp, %%edi\n\t"
+                 "movl %%esi, %%esp\n\t"
+                 : "=&S"(before), "=&D"(after), "+a"(fn), "+c"(n)
+                 : "b"(args)
+                 : "edx", "memory", "cc");
+    return before - after;
+}
+
+TEST(FilterModule, EveryExportPopsItsOwnArguments) {
+    const uint32_t zeros[4] = {0, 0, 0, 0};
+    const int counts[] = {4, 4, 4, 4, 3};
+    for (int i = 0; i < 5; i++) {
+        SCOPED_TRACE(kExportNames[i]);
+        void* fn = FilterModuleSymbol(&LoadedFilter(), kExportNames[i]);
+        ASSERT_NE(fn, nullptr);
+        // All-zero arguments are refused by every export without side effects.
+        EXPECT_EQ(BytesLeftOnStack(fn, zeros, counts[i]), 0u);
+    }
+}
+#endif
+
+TEST(FilterModule, GetFilterInfoHandsOutTheDescriptionRecord) {
+    const uint8_t expected[FILTER_INFO_SIZE] = {'F', 'Q', 'M', '0', 4, 0, 0, 0, 0, 0,
+                                                1,   0,   0,   0,   0, 0, 0, 0, 0, 0};
+    HGLOBAL blocks[2] = {nullptr, nullptr};
+    for (HGLOBAL& block : blocks) {
+        EXPECT_EQ(LoadedFilter().getFilterInfo(0, nullptr, &block, 0), 2);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(GlobalSize(block), size_t(FILTER_INFO_SIZE));
+        const uint8_t* record = static_cast<const uint8_t*>(GlobalLock(block));
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(std::memcmp(record, expected, sizeof(expected)), 0);
+        GlobalUnlock(block);
+    }
+    EXPECT_NE(blocks[0], blocks[1]);
+    for (HGLOBAL block : blocks)
+        EXPECT_EQ(GlobalFree(block), nullptr);
+}
+
+TEST(FilterModule, GetFilterInfoWithoutAPlaceForTheHandleAllocatesNothing) {
+    EXPECT_EQ(LoadedFilter().getFilterInfo(7, reinterpret_cast<void*>(1), nullptr, 9), 0);
+}
+
+TEST(FilterModule, GetFilterPrefAcceptsAnything) {
+    int host = 42;
+    EXPECT_EQ(LoadedFilter().getFilterPref(&host, nullptr, &host, 0xFFFFFFFFu), FLT_OK);
+    EXPECT_EQ(host, 42);
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+// The filter layer linked in directly, with platform calls made to fail on purpose:
+// heap creation at attach, and the global block of GetFilterInfo.
+#include "filter/dll_main.h"
+#include "filter/filter_api.h"
+#include "filter/filter_heap.h"
+#include "platform/platform_testing.h"
+
+#include "tests/support/gif_builder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilterUnitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+        heapBlocks = PlatformLiveHeapBlocks();
+        globalBlocks = PlatformLiveGlobalBlocks();
+    }
+    void TearDown() override {
+        PlatformClearFailures();
+        EXPECT_EQ(PlatformLiveHeapBlocks(), heapBlocks);
+        EXPECT_EQ(PlatformLiveGlobalBlocks(), globalBlocks);
+        EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+        EXPECT_EQ(FilterHeap, nullptr);
+    }
+    int64_t heapBlocks = 0;
+    int64_t globalBlocks = 0;
+};
+
+TEST(ModuleLifetime, AttachCreatesAndDetachDestroysTheHeap) {
+    int64_t heaps = PlatformLiveHeaps();
+    ASSERT_TRUE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_NE(FilterHeap, nullptr);
+    EXPECT_EQ(PlatformLiveHeaps(), heaps + 1);
+    EXPECT_TRUE(DllMain(nullptr, DLL_THREAD_ATTACH, nullptr));
+    EXPECT_TRUE(DllMain(nullptr, DLL_THREAD_DETACH, nullptr));
+    EXPECT_NE(FilterHeap, nullptr);
+    EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    EXPECT_EQ(FilterHeap, nullptr);
+    EXPECT_EQ(PlatformLiveHeaps(), heaps);
+}
+
+TEST(ModuleLifetime, FailedHeapCreationFailsTheLoad) {
+    PlatformFailCall(PLATFORM_HEAP_CREATE, 0);
+    EXPECT_FALSE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
+    EXPECT_EQ(FilterHeap, nullptr);
+    // The detach that still follows finds no heap and does nothing.
+    EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
+    PlatformClearFailures();
+}
+
+TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeAllocated) {
+    HGLOBAL block = reinterpret_cast<HGLOBAL>(0x1234);
+    PlatformFailCall(PLATFORM_GLOBAL_ALLOC, 0);
+    EXPECT_EQ(GetFilterInfo(0, nullptr, &block, 0), 0);
+    EXPECT_EQ(block, reinterpret_cast<HGLOBAL>(0x1234));
+}
+
+TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeLockedFreesIt) {
+    HGLOBAL block = reinterpret_cast<HGLOBAL>(0x1234);
+    PlatformFailCall(PLATFORM_GLOBAL_LOCK, 0);
+    EXPECT_EQ(GetFilterInfo(0, nullptr, &block, 0), 0);
+    EXPECT_EQ(block, reinterpret_cast<HGLOBAL>(0x1234));
+    // TearDown checks that no global block is left behind.
+}
+
+TEST_F(FilterUnitTest, GetImageInfoWithoutFrameMemoryStillSucceeds) {
+    Bytes bytes;
+    PutHeader(bytes, 10, 10, 0);
+    for (uint32_t left : {20u, 40u}) {
+        PutImageDescriptor(bytes, left, 0, 5, 5, 0);
+        bytes.push_back(2);
+        PutSubBlocks(bytes, Bytes{0x4C, 0x01});
+    }
+    bytes.push_back(0x3B);
+    int32_t size[2] = {0, 0};
+    int32_t resolution = 0;
+    PlatformFailCall(PLATFORM_HEAP_ALLOC, 1); // the second frame record is missing
+    EXPECT_EQ(GetImageInfo(bytes.data(), uint32_t(bytes.size()), size, &resolution), FLT_OK);
+    EXPECT_EQ(size[0], 25) << "a frame left out of the list does not grow the canvas";
+    EXPECT_EQ(size[1], 10);
+    EXPECT_EQ(resolution, 96);
+}
+
+} // namespace

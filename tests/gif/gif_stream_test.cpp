@@ -1,0 +1,487 @@
+// Stream parser: signatures, block walk, bounds, frame records and the list helpers.
+#include "gif/gif_stream.h"
+
+#include "tests/support/gif_builder.h"
+#include "tests/support/test_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Parses a copy of bytes held in an allocation of exactly their size, so that any read
+// past the end lands outside the allocation (AddressSanitizer reports it).
+struct Parsed {
+    int ok;
+    const uint8_t* header;
+    const uint8_t* palette;
+    int32_t count;
+    GifFrame* frames;
+    Bytes buffer;
+};
+
+void Parse(const Bytes& bytes, Parsed* out, bool wantFrames = true) {
+    out->buffer.assign(bytes.begin(), bytes.end());
+    out->ok = ParseGifStream(out->buffer.empty() ? nullptr : out->buffer.data(),
+                             uint32_t(out->buffer.size()), &out->header, &out->palette,
+                             &out->count, wantFrames ? &out->frames : nullptr);
+    if (!wantFrames)
+        out->frames = nullptr;
+}
+
+int CountFrames(const GifFrame* frame) {
+    int n = 0;
+    for (; frame; frame = frame->next)
+        n++;
+    return n;
+}
+
+// One image of w x h at (left, top) with two data bytes of image data.
+void PutTinyImage(Bytes& out, uint32_t left = 0, uint32_t top = 0, uint32_t w = 1,
+                  uint32_t h = 1, uint8_t packed = 0) {
+    PutImageDescriptor(out, left, top, w, h, packed);
+    if (packed & 0x80)
+        PutColourTable(out, 1u << ((packed & 7) + 1));
+    out.push_back(2);
+    PutSubBlocks(out, Bytes{0x44, 0x01});
+}
+
+Bytes HeaderOnly(uint8_t packed = 0) {
+    Bytes out;
+    PutHeader(out, 10, 10, packed);
+    return out;
+}
+
+class GifStreamTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        TestHeapFailAfter(-1);
+        EXPECT_EQ(TestHeapLiveBlocks(), 0) << "frame records leaked";
+    }
+};
+
+TEST_F(GifStreamTest, SignaturesAcceptOnlyGif87aAndGif89a) {
+    struct Case {
+        const char* signature;
+        int accepted;
+    };
+    const Case cases[] = {{"GIF87a", 1}, {"GIF89a", 1}, {"GIF88a", 0}, {"gif89a", 0},
+                          {"GIF89b", 0}, {"GIF8 a", 0}, {"XIF89a", 0}, {"GIF79a", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.signature);
+        Bytes bytes;
+        PutHeader(bytes, 1, 1, 0, c.signature);
+        bytes.push_back(0x3B);
+        EXPECT_EQ(IsGifSignature(bytes.data()), c.accepted);
+        Parsed p;
+        Parse(bytes, &p);
+        EXPECT_EQ(p.ok, c.accepted);
+        FreeFrameList(p.frames);
+    }
+}
+
+TEST_F(GifStreamTest, ShortOrNullBuffersFailAndClearOutputs) {
+    const uint8_t* header = reinterpret_cast<const uint8_t*>(1);
+    const uint8_t* palette = reinterpret_cast<const uint8_t*>(1);
+    int32_t count = 7;
+    GifFrame* frames = reinterpret_cast<GifFrame*>(1);
+    EXPECT_EQ(ParseGifStream(nullptr, 100, &header, &palette, &count, &frames), 0);
+    EXPECT_EQ(header, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(frames, nullptr);
+
+    Bytes valid = HeaderOnly();
+    valid.push_back(0x3B);
+    for (size_t size = 0; size < 13; size++) {
+        SCOPED_TRACE(size);
+        Bytes cut(valid.begin(), valid.begin() + long(size));
+        Parsed p;
+        Parse(cut, &p);
+        EXPECT_EQ(p.ok, 0);
+        EXPECT_EQ(p.header, nullptr);
+    }
+    // A valid 13-byte header with nothing after it: the walk needs one more byte.
+    Parsed p;
+    Parse(HeaderOnly(), &p);
+    EXPECT_EQ(p.ok, 0);
+}
+
+TEST_F(GifStreamTest, HeaderAndTrailerSucceedWithoutFrames) {
+    Bytes bytes = HeaderOnly();
+    bytes.push_back(0x3B);
+    Parsed p;
+    Parse(bytes, &p);
+    EXPECT_EQ(p.ok, 1);
+    EXPECT_EQ(p.header, p.buffer.data());
+    EXPECT_EQ(p.palette, nullptr);
+    EXPECT_EQ(p.count, 0);
+    EXPECT_EQ(p.frames, nullptr);
+}
+
+TEST_F(GifStreamTest, GlobalColourTableSizesAndBounds) {
+    // Packed 0x80: two entries (6 bytes), so the first block is at offset 19.
+    Bytes two = HeaderOnly(0x80);
+    PutColourTable(two, 2);
+    two.push_back(0x3B);
+    Parsed p;
+    Parse(two, &p);
+    EXPECT_EQ(p.ok, 1);
+    EXPECT_EQ(p.palette, p.buffer.data() + 13);
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(p.buffer.size(), 20u);
+
+    // The trailer inside the table is table data, not a block.
+    Bytes inside = HeaderOnly(0x80);
+    inside.insert(inside.end(), {0x3B, 0x3B, 0x3B, 0x3B, 0x3B, 0x3B});
+    Parse(inside, &p);
+    EXPECT_EQ(p.ok, 0);
+    EXPECT_EQ(p.count, 2) << "outputs hold what was found before the failure";
+
+    // 256 entries need 13 + 768 bytes and one more for the trailer.
+    Bytes full = HeaderOnly(0x87);
+    PutColourTable(full, 256);
+    Parse(full, &p);
+    EXPECT_EQ(p.ok, 0);
+    full.push_back(0x3B);
+    Parse(full, &p);
+    EXPECT_EQ(p.ok, 1);
+    EXPECT_EQ(p.count, 256);
+}
+
+TEST_F(GifStreamTest, WalkEndingsTable) {
+    struct Case {
+        const char* what;
+        Bytes tail; // appended after header + one image
+        int ok;
+        int frames;
+    };
+    Bytes second;
+    PutTinyImage(second);
+    Bytes strayThenImage = {0x0A};
+    strayThenImage.insert(strayThenImage.end(), second.begin(), second.end());
+    strayThenImage.push_back(0x3B);
+    Bytes zerosThenImage = {0x00, 0x00, 0x00};
+    zerosThenImage.insert(zerosThenImage.end(), second.begin(), second.end());
+    zerosThenImage.push_back(0x00);
+    zerosThenImage.push_back(0x3B);
+    const Case cases[] = {
+        {"nothing after the last image", {}, 0, 1},
+        {"trailer", {0x3B}, 1, 1},
+        {"a single 0x0A", {0x0A}, 1, 1},
+        {"a single 0xFF", {0xFF}, 1, 1},
+        {"zero bytes only", {0x00, 0x00}, 0, 1},
+        {"zero bytes between blocks", zerosThenImage, 1, 2},
+        {"a stray byte ends the walk before a second image", strayThenImage, 1, 1},
+        {"an extension label at the end", {0x21}, 0, 1},
+        {"an extension without terminator", {0x21, 0xFE, 0x02, 'h', 'i'}, 0, 1},
+        {"a comment extension, then trailer", {0x21, 0xFE, 0x02, 'h', 'i', 0x00, 0x3B}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = HeaderOnly();
+        PutTinyImage(bytes);
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        Parsed p;
+        Parse(bytes, &p);
+        EXPECT_EQ(p.ok, c.ok);
+        EXPECT_EQ(CountFrames(p.frames), c.frames);
+        FreeFrameList(p.frames);
+
+        // The same walk without a frame list gives the same result.
+        Parsed q;
+        Parse(bytes, &q, false);
+        EXPECT_EQ(q.ok, c.ok);
+    }
+}
+
+TEST_F(GifStreamTest, ImageBoundsFailures) {
+    struct Case {
+        const char* what;
+        Bytes image;
+    };
+    Bytes cutDescriptor = {0x2C, 0, 0, 0, 0, 1, 0, 1};
+    Bytes noCodeSize = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00};
+    noCodeSize.pop_back();
+    Bytes cutLocalTable = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81};
+    PutColourTable(cutLocalTable, 3); // four entries announced, three present
+    Bytes tableThenNothing = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80};
+    PutColourTable(tableThenNothing, 2);
+    tableThenNothing.push_back(2); // code size, but no first size byte
+    Bytes chainToEnd = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x00, 2};
+    PutSubBlocks(chainToEnd, Bytes{1, 2, 3}, 255, false); // last sub-block reaches the end
+    const Case cases[] = {{"descriptor cut short", cutDescriptor},
+                          {"no LZW code size", noCodeSize},
+                          {"local colour table runs past the end", cutLocalTable},
+                          {"no first sub-block size after a local table", tableThenNothing},
+                          {"image data without terminator at the end", chainToEnd}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = HeaderOnly();
+        bytes.insert(bytes.end(), c.image.begin(), c.image.end());
+        Parsed p;
+        Parse(bytes, &p);
+        EXPECT_EQ(p.ok, 0);
+        FreeFrameList(p.frames);
+    }
+}
+
+TEST_F(GifStreamTest, FrameRecordFields) {
+    Bytes bytes = HeaderOnly(0x81);
+    PutColourTable(bytes, 4);
+    size_t first = bytes.size();
+    PutImageDescriptor(bytes, 3, 4, 5, 6, 0x40);
+    bytes.push_back(5);
+    PutSubBlocks(bytes, Bytes(300, 0x11));
+    size_t second = bytes.size();
+    PutImageDescriptor(bytes, 0, 0, 2, 2, 0x87); // local table of 256 entries
+    PutColourTable(bytes, 256);
+    bytes.push_back(8);
+    PutSubBlocks(bytes, Bytes{0x00});
+    bytes.push_back(0x3B);
+
+    Parsed p;
+    Parse(bytes, &p);
+    ASSERT_EQ(p.ok, 1);
+    ASSERT_EQ(CountFrames(p.frames), 2);
+    const GifFrame* a = p.frames;
+    EXPECT_EQ(a->descriptor, p.buffer.data() + first + 1);
+    EXPECT_EQ(FrameLeft(a), 3);
+    EXPECT_EQ(FrameTop(a), 4);
+    EXPECT_EQ(FrameWidth(a), 5);
+    EXPECT_EQ(FrameHeight(a), 6);
+    EXPECT_EQ(a->interlaced, 1u);
+    EXPECT_EQ(a->localPalette, nullptr);
+    EXPECT_EQ(a->localPaletteCount, 0);
+    EXPECT_EQ(a->lzwCodeSize, 5);
+    EXPECT_EQ(a->imageData, p.buffer.data() + first + 11);
+    EXPECT_EQ(a->transparentIndex, -1);
+    EXPECT_EQ(a->disposalMethod, 0);
+
+    const GifFrame* b = a->next;
+    EXPECT_EQ(b->interlaced, 0u);
+    EXPECT_EQ(b->localPalette, p.buffer.data() + second + 10);
+    EXPECT_EQ(b->localPaletteCount, 256);
+    EXPECT_EQ(b->lzwCodeSize, 8) << "code size is the byte after the 768 table bytes";
+    EXPECT_EQ(b->imageData, p.buffer.data() + second + 10 + 768 + 1);
+    EXPECT_EQ(b->next, nullptr);
+    FreeFrameList(p.frames);
+}
+
+TEST_F(GifStreamTest, GraphicControlAppliesToTheNextImageOnly) {
+    struct Case {
+        const char* what;
+        Bytes body;
+        int16_t transparent[2];
+        int32_t disposal[2];
+    };
+    Bytes image;
+    PutTinyImage(image);
+    auto join = [](std::initializer_list<Bytes> parts) {
+        Bytes out;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    Bytes transparent7Dispose2, dispose3NoTransparency, dispose1Transparent9, comment;
+    PutGraphicControl(transparent7Dispose2, 0x09, 7);    // disposal 2, transparency on
+    PutGraphicControl(dispose3NoTransparency, 0x0C, 5);  // disposal 3, bit 0 clear
+    PutGraphicControl(dispose1Transparent9, 0x05, 9);    // disposal 1, transparency on
+    PutExtension(comment, 0xFE, Bytes{'x', 'y'});
+    // A control block whose size byte says 1: its fields are still read at fixed
+    // offsets, so the transparent index is the low byte of the next image's left.
+    Bytes shortControl = {0x21, 0xF9, 0x01, 0x1D, 0x00}; // disposal 7, transparency on
+    Bytes imageAt33;
+    PutTinyImage(imageAt33, 0x33);
+
+    const Case cases[] = {
+        {"control, image, image", join({transparent7Dispose2, image, image}), {7, -1}, {2, 0}},
+        {"control, comment, image", join({transparent7Dispose2, comment, image, image}),
+         {7, -1}, {2, 0}},
+        {"bit 0 clear keeps -1 but sets disposal", join({dispose3NoTransparency, image, image}),
+         {-1, -1}, {3, 0}},
+        {"the last of several controls applies",
+         join({transparent7Dispose2, dispose1Transparent9, image, image}), {9, -1}, {1, 0}},
+        {"each image its own control",
+         join({dispose1Transparent9, image, dispose3NoTransparency, image}), {9, -1}, {1, 3}},
+        {"block size not trusted", join({shortControl, imageAt33, image}), {0x33, -1}, {7, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = HeaderOnly();
+        bytes.insert(bytes.end(), c.body.begin(), c.body.end());
+        bytes.push_back(0x3B);
+        Parsed p;
+        Parse(bytes, &p);
+        ASSERT_EQ(p.ok, 1);
+        ASSERT_EQ(CountFrames(p.frames), 2);
+        EXPECT_EQ(p.frames->transparentIndex, c.transparent[0]);
+        EXPECT_EQ(p.frames->disposalMethod, c.disposal[0]);
+        EXPECT_EQ(p.frames->next->transparentIndex, c.transparent[1]);
+        EXPECT_EQ(p.frames->next->disposalMethod, c.disposal[1]);
+        FreeFrameList(p.frames);
+    }
+}
+
+TEST_F(GifStreamTest, EveryCutOfAValidStreamFails) {
+    Bytes bytes = HeaderOnly(0x81);
+    PutColourTable(bytes, 4);
+    PutGraphicControl(bytes, 0x09, 1);
+    PutExtension(bytes, 0xFF, Bytes(20, 'a'));
+    PutTinyImage(bytes, 0, 0, 4, 4, 0x80);
+    PutTinyImage(bytes, 2, 2, 8, 8, 0x40);
+    bytes.push_back(0x3B);
+    for (size_t size = 0; size < bytes.size(); size++) {
+        SCOPED_TRACE(size);
+        Parsed p;
+        Parse(Bytes(bytes.begin(), bytes.begin() + long(size)), &p);
+        EXPECT_EQ(p.ok, 0);
+        FreeFrameList(p.frames);
+    }
+    Parsed whole;
+    Parse(bytes, &whole);
+    EXPECT_EQ(whole.ok, 1);
+    EXPECT_EQ(CountFrames(whole.frames), 2);
+    FreeFrameList(whole.frames);
+}
+
+TEST_F(GifStreamTest, FailedRecordAllocationLeavesTheImageOut) {
+    Bytes bytes = HeaderOnly();
+    PutGraphicControl(bytes, 0x09, 4);
+    PutTinyImage(bytes, 1);
+    PutTinyImage(bytes, 2);
+    PutTinyImage(bytes, 3);
+    bytes.push_back(0x3B);
+    TestHeapFailAfter(1); // the second record cannot be had
+    Parsed p;
+    Parse(bytes, &p);
+    EXPECT_EQ(p.ok, 1);
+    ASSERT_EQ(CountFrames(p.frames), 2);
+    EXPECT_EQ(FrameLeft(p.frames), 1);
+    EXPECT_EQ(p.frames->transparentIndex, 4);
+    EXPECT_EQ(FrameLeft(p.frames->next), 3);
+    FreeFrameList(p.frames);
+
+    TestHeapFailAfter(0); // the first record cannot be had: the head is the next one
+    Parse(bytes, &p);
+    EXPECT_EQ(p.ok, 1);
+    ASSERT_EQ(CountFrames(p.frames), 2);
+    EXPECT_EQ(FrameLeft(p.frames), 2);
+    EXPECT_EQ(p.frames->transparentIndex, -1) << "the control was used up by the left-out image";
+    FreeFrameList(p.frames);
+}
+
+TEST_F(GifStreamTest, AppendFrameWalksToTheTail) {
+    GifFrame* head = AppendFrame(nullptr);
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->transparentIndex, -1);
+    EXPECT_EQ(head->disposalMethod, 0);
+    EXPECT_EQ(head->descriptor, nullptr);
+    GifFrame* second = AppendFrame(head);
+    GifFrame* third = AppendFrame(head); // given the head, it still links at the tail
+    EXPECT_EQ(head->next, second);
+    EXPECT_EQ(second->next, third);
+    EXPECT_EQ(third->next, nullptr);
+    TestHeapFailAfter(0);
+    EXPECT_EQ(AppendFrame(head), nullptr);
+    EXPECT_EQ(third->next, nullptr);
+    FreeFrameList(head);
+    FreeFrameList(nullptr);
+}
+
+TEST_F(GifStreamTest, HundredThousandFramesParseInOnePass) {
+    Bytes bytes = HeaderOnly();
+    const int kFrames = 100000;
+    for (int i = 0; i < kFrames; i++)
+        PutTinyImage(bytes);
+    bytes.push_back(0x3B);
+    Parsed p;
+    Parse(bytes, &p);
+    EXPECT_EQ(p.ok, 1);
+    EXPECT_EQ(CountFrames(p.frames), kFrames);
+    FreeFrameList(p.frames);
+}
+
+TEST_F(GifStreamTest, GrowCanvasToFrames) {
+    Bytes bytes = HeaderOnly();
+    PutTinyImage(bytes, 90, 45, 20, 10);
+    PutTinyImage(bytes, 10, 10, 5, 5);
+    PutTinyImage(bytes, 65535, 65535, 65535, 65535);
+    bytes.push_back(0x3B);
+    Parsed p;
+    Parse(bytes, &p);
+    ASSERT_EQ(CountFrames(p.frames), 3);
+    GifFrame* third = p.frames->next->next;
+    p.frames->next->next = nullptr;
+
+    CanvasSize size = {100, 50};
+    GrowCanvasToFrames(&size, p.frames->next); // wholly inside
+    EXPECT_EQ(size.width, 100);
+    EXPECT_EQ(size.height, 50);
+    GrowCanvasToFrames(&size, p.frames);
+    EXPECT_EQ(size.width, 110);
+    EXPECT_EQ(size.height, 55);
+    GrowCanvasToFrames(&size, nullptr);
+    EXPECT_EQ(size.width, 110);
+    GrowCanvasToFrames(&size, third); // sums of two 16-bit values fit in 32 bits
+    EXPECT_EQ(size.width, 131070);
+    EXPECT_EQ(size.height, 131070);
+    p.frames->next->next = third;
+    FreeFrameList(p.frames);
+}
+
+TEST_F(GifStreamTest, NeedsDefaultPalette) {
+    Bytes allLocal = HeaderOnly();
+    PutTinyImage(allLocal, 0, 0, 1, 1, 0x80);
+    PutTinyImage(allLocal, 0, 0, 1, 1, 0x81);
+    Bytes oneWithout = allLocal;
+    PutTinyImage(oneWithout);
+    allLocal.push_back(0x3B);
+    oneWithout.push_back(0x3B);
+    Parsed p;
+    EXPECT_EQ(NeedsDefaultPalette(nullptr), 0);
+    Parse(allLocal, &p);
+    EXPECT_EQ(NeedsDefaultPalette(p.frames), 0);
+    FreeFrameList(p.frames);
+    Parse(oneWithout, &p);
+    EXPECT_EQ(NeedsDefaultPalette(p.frames), 1);
+    FreeFrameList(p.frames);
+}
+
+TEST_F(GifStreamTest, RandomAndMutatedStreamsStayInBounds) {
+    Bytes seed = HeaderOnly(0x81);
+    PutColourTable(seed, 4);
+    PutGraphicControl(seed, 0x09, 1);
+    PutTinyImage(seed, 0, 0, 4, 4, 0x80);
+    PutExtension(seed, 0xFE, Bytes(40, 'c'));
+    PutTinyImage(seed, 2, 2, 8, 8, 0x40);
+    seed.push_back(0x3B);
+    std::mt19937 random(12345);
+    for (int round = 0; round < 20000; round++) {
+        Bytes bytes = seed;
+        int edits = 1 + int(random() % 8);
+        for (int e = 0; e < edits; e++) {
+            size_t at = 6 + random() % (bytes.size() - 6);
+            switch (random() % 3) {
+            case 0:
+                bytes[at] = uint8_t(random());
+                break;
+            case 1:
+                bytes.erase(bytes.begin() + long(at));
+                break;
+            default:
+                bytes.insert(bytes.begin() + long(at), uint8_t(random()));
+                break;
+            }
+        }
+        bytes.resize(random() % (bytes.size() + 1));
+        Parsed p;
+        Parse(bytes, &p);
+        FreeFrameList(p.frames);
+        Parse(bytes, &p, false);
+    }
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Checks the DLL's export table (five names at ordinals 1, 2, 3, 6, 7, slots 4 and 5
+# empty, nothing else) and its import list (system DLLs only).
+set -euo pipefail
+objdump="$1"
+dll="$2"
+dump=$("$objdump" -p "$dll")
+fail=0
+
+# objdump prints the name table as "[index] Name", where index is ordinal - base.
+names=$(echo "$dump" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | grep -E '^\s+\[' \
+        | sed -E 's/^\s+\[\s*([0-9]+)\]\s+(\S+).*/\1 \2/' | sort -k2)
+base=$(echo "$dump" | sed -n -E 's/.*Ordinal Base ([0-9]+).*/\1/p' | head -1)
+expected_names="7 ConvertBufToBmp
+1 GetFilterInfo
+2 GetFilterPref
+6 GetImageInfo
+3 ImportGR"
+actual_names=$(echo "$names" | while read -r index name; do echo "$((index + base)) $name"; done)
+if [ "$actual_names" != "$expected_names" ]; then
+    echo "export names and ordinals:"; echo "$actual_names"
+    echo "expected:"; echo "$expected_names"
+    fail=1
+fi
+
+# The address table: slots for ordinals 1..7, with 4 and 5 empty (no RVA printed).
+slots=$(echo "$dump" | sed -n '/Export Address Table/,/^$/p' | grep -E '\+base\[' \
+        | sed -E 's/.*\+base\[\s*([0-9]+)\].*/\1/' | tr '\n' ' ' | sed 's/ $//')
+if [ "$slots" != "1 2 3 6 7" ]; then
+    echo "export address slots in use: '$slots', expected '1 2 3 6 7'"
+    fail=1
+fi
+
+imports=$(echo "$dump" | sed -n -E 's/^\s*DLL Name: (.*)$/\1/p' | tr 'a-z' 'A-Z' | sort | tr '\n' ' ' \
+          | sed 's/ $//')
+case " $imports " in
+    *" KERNEL32.DLL "*) ;;
+    *) echo "KERNEL32 is not imported: '$imports'"; fail=1 ;;
+esac
+for dll_name in $imports; do
+    case "$dll_name" in
+        KERNEL32.DLL|GDI32.DLL|USER32.DLL|MSVCRT.DLL) ;;
+        *) echo "forbidden import: $dll_name"; fail=1 ;;
+    esac
+done
+
+# The version resource names the filter.
+if ! grep -a -q "$(printf 'g\0i\0f\0i\0m\0p\0o\0r\0t\0')" "$dll"; then
+    echo "no version resource naming the filter"
+    fail=1
+fi
+[ $fail -eq 0 ] && echo "exports: $actual_names" | tr '\n' ' ' && echo && echo "imports: $imports"
+exit $fail
