@@ -1,36 +1,62 @@
-// Failure injection for platform calls: a countdown per call kind.
+// Failure injection for platform calls: a countdown per named call.
 #include "platform/platform_testing.h"
 
 #include <atomic>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
-// -1: no failure pending; n >= 0: succeed n more times, then fail once.
-std::atomic<int64_t> g_countdown[PLATFORM_CALL_COUNT];
+struct PendingFailure {
+    const char* call; // a name given by a test; tests pass string literals
+    int64_t countdown; // succeed this many more times, then fail once
+};
 
-struct CountdownInit {
-    CountdownInit() {
-        for (auto& c : g_countdown)
-            c.store(-1);
-    }
-} g_countdownInit;
+const int kMaxPending = 32;
+std::mutex g_lock;
+PendingFailure g_pending[kMaxPending];
+int g_pendingCount = 0;
+std::atomic<int> g_anyPending{0}; // keeps the common case, no failure asked, lock-free
 
 } // namespace
 
-void PlatformFailCall(PlatformCall call, uint32_t skip) {
-    g_countdown[call].store(int64_t(skip));
+void PlatformFailCall(const char* call, uint32_t skip) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (int i = 0; i < g_pendingCount; i++) {
+        if (std::strcmp(g_pending[i].call, call) == 0) {
+            g_pending[i].countdown = skip;
+            return;
+        }
+    }
+    if (g_pendingCount < kMaxPending) {
+        g_pending[g_pendingCount++] = PendingFailure{call, int64_t(skip)};
+        g_anyPending.store(1);
+    }
 }
 
 void PlatformClearFailures(void) {
-    for (auto& c : g_countdown)
-        c.store(-1);
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_pendingCount = 0;
+    g_anyPending.store(0);
 }
 
-int PlatformShouldFail(PlatformCall call) {
-    int64_t current = g_countdown[call].load();
-    while (current >= 0) {
-        if (g_countdown[call].compare_exchange_weak(current, current - 1))
-            return current == 0;
+int PlatformShouldFail(const char* call) {
+    if (!g_anyPending.load())
+        return 0;
+    std::lock_guard<std::mutex> guard(g_lock);
+    for (int i = 0; i < g_pendingCount; i++) {
+        PendingFailure& pending = g_pending[i];
+        if (std::strcmp(pending.call, call) != 0)
+            continue;
+        if (pending.countdown > 0) {
+            pending.countdown--;
+            return 0;
+        }
+        // Fired: drop it so that later calls succeed again.
+        pending = g_pending[--g_pendingCount];
+        if (g_pendingCount == 0)
+            g_anyPending.store(0);
+        return 1;
     }
     return 0;
 }

@@ -35,7 +35,7 @@ void* NewHandleToken() {
 } // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
-    if (PlatformShouldFail(PLATFORM_GLOBAL_ALLOC) || bytes > kLargestBlock) {
+    if (PlatformShouldFail("GlobalAlloc") || bytes > kLargestBlock) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -58,7 +58,7 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
 }
 
 LPVOID GlobalLock(HGLOBAL handle) {
-    if (PlatformShouldFail(PLATFORM_GLOBAL_LOCK)) {
+    if (PlatformShouldFail("GlobalLock")) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

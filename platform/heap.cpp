@@ -52,7 +52,7 @@ BlockHeader* HeaderOf(LPVOID block) {
 } // namespace
 
 HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T maximumSize) {
-    if (PlatformShouldFail(PLATFORM_HEAP_CREATE)) {
+    if (PlatformShouldFail("HeapCreate")) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -67,7 +67,7 @@ HANDLE HeapCreate(DWORD, SIZE_T, SIZE_T maximumSize) {
 
 LPVOID HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
     Heap* heap = AsHeap(handle);
-    if (!heap || PlatformShouldFail(PLATFORM_HEAP_ALLOC) || bytes > kLargestBlock) {
+    if (!heap || PlatformShouldFail("HeapAlloc") || bytes > kLargestBlock) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

@@ -5,22 +5,16 @@
 
 #include <cstdint>
 
-enum PlatformCall {
-    PLATFORM_HEAP_CREATE,
-    PLATFORM_HEAP_ALLOC,
-    PLATFORM_GLOBAL_ALLOC,
-    PLATFORM_GLOBAL_LOCK,
-    PLATFORM_CALL_COUNT
-};
-
-// Lets the next `skip` calls of `call` succeed, then makes exactly one fail.
-void PlatformFailCall(PlatformCall call, uint32_t skip);
+// Lets the next `skip` calls of the platform function named `call` (for example
+// "HeapAlloc") succeed, then makes exactly one fail as the real call fails.
+void PlatformFailCall(const char* call, uint32_t skip);
 
 // Cancels every pending failure.
 void PlatformClearFailures(void);
 
-// Called by each platform function on entry: 1 when this call must fail.
-int PlatformShouldFail(PlatformCall call);
+// Called by each platform function that can be made to fail, with its own name:
+// 1 when this call must fail.
+int PlatformShouldFail(const char* call);
 
 // Blocks handed out by HeapAlloc and not yet freed, over all heaps.
 int64_t PlatformLiveHeapBlocks(void);

@@ -1,60 +1,11 @@
-// Our own declarations of the Win32 subset that the filter calls, for the Linux build.
-// Written from the documented behaviour of each call; types keep their Win32 widths
-// where the filter's records depend on them (DWORD, LONG and BOOL are 32-bit).
+// Our own declarations of the Win32 subset that the filter calls, for the Linux build,
+// written from the documented behaviour of each call. One header per system DLL.
 #ifndef PLATFORM_WIN32_SUBSET_H
 #define PLATFORM_WIN32_SUBSET_H
 
-#include <cstddef>
-#include <cstdint>
-
-#define WINAPI
-#define TRUE 1
-#define FALSE 0
-
-typedef int BOOL;
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
-typedef int32_t LONG;
-typedef unsigned int UINT;
-typedef size_t SIZE_T;
-typedef void* LPVOID;
-typedef const char* LPCSTR;
-typedef void* HANDLE;
-typedef void* HGLOBAL;
-typedef void* HINSTANCE;
-typedef void* HBITMAP;
-typedef void* HMETAFILE;
-
-// Private heaps.
-#define HEAP_ZERO_MEMORY 0x00000008
-HANDLE HeapCreate(DWORD options, SIZE_T initialSize, SIZE_T maximumSize);
-LPVOID HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes);
-BOOL HeapFree(HANDLE heap, DWORD flags, LPVOID block);
-BOOL HeapDestroy(HANDLE heap);
-
-// Global memory blocks.
-#define GMEM_FIXED 0x0000
-#define GMEM_MOVEABLE 0x0002
-#define GMEM_ZEROINIT 0x0040
-HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
-LPVOID GlobalLock(HGLOBAL memory);
-BOOL GlobalUnlock(HGLOBAL memory);
-HGLOBAL GlobalFree(HGLOBAL memory);
-SIZE_T GlobalSize(HGLOBAL memory);
-
-// Thread error state.
-#define NO_ERROR 0
-#define ERROR_INVALID_HANDLE 6
-#define ERROR_NOT_ENOUGH_MEMORY 8
-#define ERROR_NOT_LOCKED 158
-DWORD GetLastError(void);
-void SetLastError(DWORD error);
-
-// Loader notifications.
-#define DLL_PROCESS_DETACH 0
-#define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
+#include "platform/win32_base.h"
+#include "platform/win32_gdi.h"
+#include "platform/win32_kernel.h"
+#include "platform/win32_user.h"
 
 #endif

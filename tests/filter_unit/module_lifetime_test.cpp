@@ -43,7 +43,7 @@ TEST(ModuleLifetime, AttachCreatesAndDetachDestroysTheHeap) {
 }
 
 TEST(ModuleLifetime, FailedHeapCreationFailsTheLoad) {
-    PlatformFailCall(PLATFORM_HEAP_CREATE, 0);
+    PlatformFailCall("HeapCreate", 0);
     EXPECT_FALSE(DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr));
     EXPECT_EQ(FilterHeap, nullptr);
     // The detach that still follows finds no heap and does nothing.
@@ -53,14 +53,14 @@ TEST(ModuleLifetime, FailedHeapCreationFailsTheLoad) {
 
 TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeAllocated) {
     HGLOBAL block = reinterpret_cast<HGLOBAL>(0x1234);
-    PlatformFailCall(PLATFORM_GLOBAL_ALLOC, 0);
+    PlatformFailCall("GlobalAlloc", 0);
     EXPECT_EQ(GetFilterInfo(0, nullptr, &block, 0), 0);
     EXPECT_EQ(block, reinterpret_cast<HGLOBAL>(0x1234));
 }
 
 TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeLockedFreesIt) {
     HGLOBAL block = reinterpret_cast<HGLOBAL>(0x1234);
-    PlatformFailCall(PLATFORM_GLOBAL_LOCK, 0);
+    PlatformFailCall("GlobalLock", 0);
     EXPECT_EQ(GetFilterInfo(0, nullptr, &block, 0), 0);
     EXPECT_EQ(block, reinterpret_cast<HGLOBAL>(0x1234));
     // TearDown checks that no global block is left behind.
@@ -77,7 +77,7 @@ TEST_F(FilterUnitTest, GetImageInfoWithoutFrameMemoryStillSucceeds) {
     bytes.push_back(0x3B);
     int32_t size[2] = {0, 0};
     int32_t resolution = 0;
-    PlatformFailCall(PLATFORM_HEAP_ALLOC, 1); // the second frame record is missing
+    PlatformFailCall("HeapAlloc", 1); // the second frame record is missing
     EXPECT_EQ(GetImageInfo(bytes.data(), uint32_t(bytes.size()), size, &resolution), FLT_OK);
     EXPECT_EQ(size[0], 25) << "a frame left out of the list does not grow the canvas";
     EXPECT_EQ(size[1], 10);
