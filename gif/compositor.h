@@ -25,33 +25,35 @@ struct FillColour {
     uint8_t blue;
 };
 
-// Bytes per canvas row: ((width * 24 + 31) / 32) * 4, in pointer-sized arithmetic.
+// Bytes per canvas row: ((width * 24 + 31) / 32) * 4, in pointer-sized arithmetic; 0
+// for a width of 0 or less.
 size_t CanvasStride(int32_t width);
 
 // Fills the canvas white, then visits the frames in file order: a frame that is not
 // the last and has disposal method 3 is passed over, one with disposal method 2 only
 // fills its rectangle white when fillFlag is set, every other frame (and always the
-// last) is decoded and drawn. palette and count serve frames without a local colour
-// table (null and 0 when there is none). FLT_ERR_INTERNAL for a null frames, canvas
-// or header (canvas untouched); FLT_ERR_MEMORY when an index buffer cannot be had;
-// otherwise the status of drawing the last frame.
+// last) is decoded and drawn; a frame without pixels is only checked against the
+// canvas. palette and count serve frames without a local colour table (null and 0 when
+// there is none). FLT_ERR_INTERNAL for a null frames, canvas or header (canvas
+// untouched); FLT_ERR_MEMORY when an index buffer cannot be had; otherwise the status of
+// drawing the last frame.
 FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
-                           uint8_t* canvas, const uint8_t* palette, int32_t count,
-                           int32_t fillFlag, const uint8_t* header);
+                           uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
+                           const uint8_t* header);
 
 // Maps the frame's indices through palette (or, when palette is null, the frame's local
 // colour table) onto the canvas, skipping indices not below count and the transparent
 // index. FLT_ERR_INTERNAL for a null canvas or frame; FLT_ERR_FORMAT when no palette
 // applies or the frame reaches past the canvas, before anything is written.
 FilterStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
-                              int32_t canvasHeight, const GifFrame* frame,
-                              const uint8_t* palette, int32_t count);
+                              int32_t canvasHeight, const GifFrame* frame, const uint8_t* palette,
+                              int32_t count);
 
-// Fills rect, with right and bottom clipped to the canvas, with colour. Does nothing
-// for a null or empty canvas or a rectangle that is empty or starts right of or below
-// the canvas.
-void FillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,
-                    CanvasRect rect, FillColour colour);
+// Fills rect, clipped to the canvas (negative left and top too), with colour. Does
+// nothing for a null or empty canvas or a rectangle that is empty or starts right of
+// or below the canvas.
+void FillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight, CanvasRect rect,
+                    FillColour colour);
 
 // A new 256-entry fallback palette (768 bytes: 20 greys, the 6 x 6 x 6 cube, black) from
 // working memory, or null. The caller gives it back with GifMemFree.

@@ -18,12 +18,12 @@ struct RowCursor {
     uint8_t* buffer;
     uint8_t* rowStart;
     int32_t row;
-    uint32_t pass;     // interlace pass 0..3; 4 once the passes are over
-    int32_t rowStep;   // row step of the current pass
-    int32_t stride;    // bytes per row: the frame width
-    int32_t height;    // rows of the frame
+    uint32_t pass;   // interlace pass 0..3; 4 once the passes are over
+    int32_t rowStep; // row step of the current pass
+    int32_t stride;  // bytes per row: the frame width
+    int32_t height;  // rows of the frame
     uint32_t interlaced;
-    uint32_t done;     // set when the fourth pass has ended: the cursor moves no more
+    uint32_t done; // set when the fourth pass has ended: the cursor moves no more
 };
 
 // Working state of one frame's decoding, zeroed in full at the start of every frame.
@@ -31,23 +31,28 @@ struct RowCursor {
 // current one, and the current byte keeps its unconsumed high bits for the next code.
 struct LzwDecoder {
     int32_t minCodeSize;
-    uint32_t codeWidth;        // bits per code now, minCodeSize + 1 to 12
-    int32_t endCode;           // also what ReadCode returns once the data has ended
-    uint32_t bytesLeft;        // bytes of the block buffer not yet taken
-    uint32_t bitsLeft;         // 0..8 unconsumed (highest) bits of the current byte
-    uint8_t stack[4096];       // indices of one expanded string, last index at the bottom
-    uint8_t suffix[4096];      // last index of each table code's string
-    int32_t prefix[4096];      // code that each table code extends by its suffix
-    const uint8_t* blockRead;  // next byte to take from the block buffer
-    uint8_t block[256];        // copy of the current data sub-block
+    uint32_t codeWidth;       // bits per code now, minCodeSize + 1 to 12
+    int32_t endCode;          // also what ReadCode returns once the data has ended
+    uint32_t bytesLeft;       // bytes of the block buffer not yet taken
+    uint32_t bitsLeft;        // 0..8 unconsumed (highest) bits of the current byte
+    uint8_t stack[4096];      // indices of one expanded string, last index at the bottom
+    uint8_t suffix[4096];     // last index of each table code's string
+    int32_t prefix[4096];     // code that each table code extends by its suffix
+    const uint8_t* blockRead; // next byte to take from the block buffer
+    uint8_t block[256];       // copy of the current data sub-block
     uint8_t currentByte;
-    const uint8_t* input;      // next unread byte of the image data in the GIF buffer
-    uint32_t ended;            // a block terminator has been consumed
+    const uint8_t* input; // next unread byte of the image data in the GIF buffer
+    uint32_t ended;       // a block terminator has been consumed
 };
 
 // Decodes the frame's image data (width from its descriptor, lzwCodeSize, imageData)
 // into the index buffer through cursor. Reads nothing past the frame's block
-// terminator. Damaged data gives damaged indices, not a status: returns FLT_OK.
+// terminator. Every byte of the buffer is set: a begun row is completed with index 0,
+// and rows the data never reaches become index 0 too. A minimum code size above 11
+// gives no pixels (all index 0); a string that would overflow the output stack (a
+// looping chain in damaged data) ends the frame there as an end code would. A frame of
+// width 0 or height 0 is left alone, its data unread. Damaged data gives damaged
+// indices, not a status: returns FLT_OK.
 FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor);
 
 // The next code of at most codeWidth bits, or the end code once the data has ended.

@@ -160,3 +160,46 @@ Bytes MakeSimpleGif(uint32_t width, uint32_t height, const Bytes& indices, uint3
     out.push_back(0x3B);
     return out;
 }
+
+std::vector<LzwCode> LzwCodesAtWidths(const std::vector<uint32_t>& values, uint32_t minCodeSize) {
+    const uint32_t clear = 1u << minCodeSize;
+    const uint32_t end = clear + 1;
+    const uint32_t first = clear + 2;
+    uint32_t width = minCodeSize + 1;
+    uint32_t next = first;
+    bool afterClear = false;
+    std::vector<LzwCode> codes;
+    for (uint32_t value : values) {
+        codes.push_back({value, width});
+        if (value == clear) {
+            width = minCodeSize + 1;
+            next = first;
+            afterClear = true;
+            continue;
+        }
+        if (value == end)
+            continue;
+        if (afterClear) {
+            afterClear = false; // a literal after a clear code makes no entry
+            continue;
+        }
+        if (next < (1u << width))
+            next++;
+        if (next >= (1u << width) && width < 12)
+            width++;
+    }
+    return codes;
+}
+
+void PutSubBlocksSized(Bytes& out, const Bytes& data, const std::vector<size_t>& lengths,
+                       bool terminate) {
+    size_t at = 0;
+    for (size_t i = 0; at < data.size(); i = (i + 1) % lengths.size()) {
+        size_t n = data.size() - at < lengths[i] ? data.size() - at : lengths[i];
+        out.push_back(uint8_t(n));
+        out.insert(out.end(), data.begin() + long(at), data.begin() + long(at + n));
+        at += n;
+    }
+    if (terminate)
+        out.push_back(0);
+}

@@ -55,4 +55,16 @@ Bytes LzwEncode(const Bytes& indices, uint32_t minCodeSize);
 Bytes MakeSimpleGif(uint32_t width, uint32_t height, const Bytes& indices,
                     uint32_t minCodeSize = 8, bool interlaced = false);
 
+// Gives each code value the width at which the decoder reads it, for minCodeSize 0 to
+// 11: minCodeSize + 1 bits at the start and after every clear code, one bit more after
+// each code (but the first after a clear code) that leaves the next free code at
+// 2^width or above, at most 12 bits. Data need not begin with a clear code.
+std::vector<LzwCode> LzwCodesAtWidths(const std::vector<uint32_t>& values, uint32_t minCodeSize);
+
+// data split into sub-blocks whose lengths (1 to 255; at least one given) are taken
+// from lengths in turn, starting over when they run out, then the block terminator
+// unless terminate is false.
+void PutSubBlocksSized(Bytes& out, const Bytes& data, const std::vector<size_t>& lengths,
+                       bool terminate = true);
+
 #endif
