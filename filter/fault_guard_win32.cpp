@@ -1,0 +1,96 @@
+// The fault guard on Windows: a frame-based exception handler of our own, since mingw's
+// g++ has no __try. Each guarded call links a registration record into the thread's
+// exception chain (FS:[0]), in its own stack frame, and takes every exception below it.
+#include "filter/fault_guard.h"
+
+#include "filter/win32.h"
+
+extern "C" {
+// Defined in assembly below: the guarded call, and the unwind back to its record.
+int GuardedCall(void (*work)(void* context), void* context);
+[[noreturn]] void GuardUnwindToRecord(void* record, EXCEPTION_RECORD* exception);
+}
+
+// On an exception the record's handler has the system unwind the frames between the
+// fault and the record, then resumes in the guarded call's epilogue, which restores
+// what the call saved on entry.
+//
+// GuardedCall(work, context), cdecl; returns 1 when work returned, 0 after an exception.
+// Its frame, below the saved EBP: EBX, ESI, EDI, then the registration record {next,
+// handler} at EBP-20 (so EBP is always the record's address + 20), then the x87 control
+// word at EBP-24. Nothing on the way back out trusts a register but EBP.
+//
+// GuardResume is entered only from GuardUnwindToRecord, with EBP rebuilt from the
+// record: it drops whatever the faulting work left on the stack and in the x87 unit
+// (a fault can leave values on the x87 register stack), and leaves through the normal
+// epilogue, which unlinks the record.
+//
+// GuardUnwindToRecord(record, exception) asks RtlUnwind to call every handler between
+// the head of the chain and the record for the unwind and to unlink them, so that the
+// record heads the chain again. Execution continues after the call to RtlUnwind whether
+// the system returns there or jumps to the target address, which is the same place.
+asm(R"(
+    .text
+    .p2align 4
+_GuardedCall:
+    pushl %ebp
+    movl %esp, %ebp
+    pushl %ebx
+    pushl %esi
+    pushl %edi
+    pushl $_GuardHandler
+    pushl %fs:0
+    movl %esp, %fs:0
+    subl $4, %esp
+    fnstcw (%esp)
+    andl $-16, %esp
+    subl $12, %esp
+    pushl 12(%ebp)
+    call *8(%ebp)
+    movl $1, %eax
+GuardEpilogue:
+    movl -20(%ebp), %ecx
+    movl %ecx, %fs:0
+    leal -12(%ebp), %esp
+    popl %edi
+    popl %esi
+    popl %ebx
+    popl %ebp
+    ret
+GuardResume:
+    leal -24(%ebp), %esp
+    cld
+    fninit
+    fldcw (%esp)
+    xorl %eax, %eax
+    jmp GuardEpilogue
+
+    .p2align 4
+_GuardUnwindToRecord:
+    movl 4(%esp), %eax
+    movl 8(%esp), %ecx
+    pushl $0
+    pushl %ecx
+    pushl $GuardAfterUnwind
+    pushl %eax
+    call *__imp__RtlUnwind@16
+GuardAfterUnwind:
+    movl %fs:0, %eax
+    leal 20(%eax), %ebp
+    jmp GuardResume
+)");
+
+// The record's handler, called by the system's exception dispatcher with the record's
+// address as the establisher frame. Every exception is taken: the conversions treat any
+// of them as a fault in the work. Calls made during an unwind only let it pass. The
+// dispatcher gives no promise about stack alignment, hence the realignment.
+extern "C" __attribute__((force_align_arg_pointer)) EXCEPTION_DISPOSITION
+GuardHandler(EXCEPTION_RECORD* exception, void* record, CONTEXT*, void*) {
+    if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    GuardUnwindToRecord(record, exception);
+}
+
+int RunGuarded(void (*work)(void* context), void* context) {
+    return GuardedCall(work, context);
+}
