@@ -18,7 +18,7 @@ extern "C" uint16_t WINAPI GetFilterInfo(uint32_t, void*, HGLOBAL* infoBlock, ui
         return 0;
     }
     std::memcpy(record, "FQM0", 4);
-    record[4] = 4; // 32-bit 4 at byte 4, little-endian
+    record[4] = 4;  // 32-bit 4 at byte 4, little-endian
     record[10] = 1; // 16-bit 1 at byte 10
     GlobalUnlock(block);
     *infoBlock = block;

@@ -1,6 +1,75 @@
-// ImportGR: not built yet; it refuses every call with FLT_ERR_ARGS.
+// ImportGR: the host's import of a GIF file, read whole into FilterHeap memory and
+// handed to BitmapToMetafile.
 #include "filter/filter_api.h"
 
-extern "C" FilterStatus WINAPI ImportGR(uint32_t, const ImportSource*, ImportResult*, uint32_t) {
-    return FLT_ERR_ARGS;
+#include "filter/bitmap_to_metafile.h"
+#include "filter/fault_guard.h"
+#include "filter/filter_heap.h"
+#include "filter/wait_cursor.h"
+
+namespace {
+
+// A GIF needs its 13-byte header and at least one more byte.
+const DWORD kShortestFile = 14;
+
+// The state of one import, outside the guarded frame (see the note on Conversion in
+// convert_buf.cpp).
+struct Import {
+    uint32_t hostValue;
+    const ImportSource* source;
+    ImportResult* result;
+    FilterStatus status;
+    WaitCursor cursor;
+    int cursorShown;
+    HANDLE file;
+    DWORD fileSize;
+    DWORD bytesRead;
+    uint8_t* buffer;
+};
+
+void ImportWork(void* context) {
+    Import* im = static_cast<Import*>(context);
+    ShowWaitCursor(&im->cursor);
+    im->cursorShown = 1;
+    if (im->hostValue == 0 || !im->source || !im->result)
+        return;
+    // Read sharing only: nobody may change the file while it is read.
+    im->file = CreateFileA(im->source->path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (im->file == INVALID_HANDLE_VALUE)
+        return;
+    im->fileSize = GetFileSize(im->file, nullptr);
+    if (im->fileSize == INVALID_FILE_SIZE || im->fileSize < kShortestFile)
+        return;
+    im->buffer = static_cast<uint8_t*>(HeapAlloc(FilterHeap, 0, im->fileSize));
+    if (!im->buffer) {
+        im->status = FLT_ERR_MEMORY;
+        return;
+    }
+    if (!ReadFile(im->file, im->buffer, im->fileSize, &im->bytesRead, nullptr) ||
+        im->bytesRead != im->fileSize) {
+        im->status = FLT_ERR_READ;
+        return;
+    }
+    im->status = BitmapToMetafile(im->buffer, im->fileSize, im->result);
+}
+
+} // namespace
+
+extern "C" FilterStatus WINAPI ImportGR(uint32_t hostValue, const ImportSource* source,
+                                        ImportResult* result, uint32_t) {
+    Import im = {};
+    im.hostValue = hostValue;
+    im.source = source;
+    im.result = result;
+    im.status = FLT_ERR_ARGS;
+    if (!RunGuarded(ImportWork, &im))
+        im.status = FLT_ERR_FAULT;
+    if (im.buffer)
+        HeapFree(FilterHeap, 0, im.buffer);
+    if (im.file && im.file != INVALID_HANDLE_VALUE)
+        CloseHandle(im.file);
+    if (im.cursorShown)
+        RestoreCursor(&im.cursor);
+    return im.status;
 }

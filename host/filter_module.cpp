@@ -53,8 +53,8 @@ void* FilterModuleOrdinal(const FilterModule* module, unsigned ordinal) {
 #ifdef _WIN32
     if (!module->handle)
         return nullptr;
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module->handle),
-                                                  MAKEINTRESOURCEA(ordinal)));
+    return reinterpret_cast<void*>(
+        GetProcAddress(static_cast<HMODULE>(module->handle), MAKEINTRESOURCEA(ordinal)));
 #else
     (void)module;
     (void)ordinal;

@@ -8,8 +8,8 @@
 
 namespace {
 
-const char* const kExportNames[] = {"GetFilterInfo", "GetFilterPref", "ImportGR",
-                                    "GetImageInfo", "ConvertBufToBmp"};
+const char* const kExportNames[] = {"GetFilterInfo", "GetFilterPref", "ImportGR", "GetImageInfo",
+                                    "ConvertBufToBmp"};
 
 TEST(FilterModule, ExportsResolveByName) {
     for (const char* name : kExportNames) {

@@ -22,10 +22,9 @@ struct Info {
 Info GetInfo(const Bytes& bytes, bool wantSize = true, bool wantResolution = true) {
     Bytes exact(bytes.begin(), bytes.end()); // ends exactly at the end of its allocation
     Info info = {0, {kUntouched, kUntouched}, kUntouched};
-    info.status = LoadedFilter().getImageInfo(exact.empty() ? nullptr : exact.data(),
-                                              uint32_t(exact.size()),
-                                              wantSize ? info.size : nullptr,
-                                              wantResolution ? &info.resolution : nullptr);
+    info.status = LoadedFilter().getImageInfo(
+        exact.empty() ? nullptr : exact.data(), uint32_t(exact.size()),
+        wantSize ? info.size : nullptr, wantResolution ? &info.resolution : nullptr);
     return info;
 }
 
@@ -69,8 +68,8 @@ TEST(GetImageInfo, TableOfStreams) {
     big.push_back(0x3B);
 
     const Case cases[] = {
-        {"12 bytes", Bytes(trailerOnly.begin(), trailerOnly.begin() + 12), FLT_ERR_ARGS,
-         kUntouched, kUntouched, kUntouched},
+        {"12 bytes", Bytes(trailerOnly.begin(), trailerOnly.begin() + 12), FLT_ERR_ARGS, kUntouched,
+         kUntouched, kUntouched},
         {"a 13-byte header alone", Header(100, 50), FLT_ERR_FORMAT, 0, 0, 0},
         {"header and trailer", trailerOnly, FLT_OK, 100, 50, 96},
         {"a frame beyond the screen", grown, FLT_OK, 110, 50, 96},
@@ -156,19 +155,6 @@ TEST(GetImageInfo, ConcurrentCallsAgree) {
         thread.join();
     for (int ok : good)
         EXPECT_EQ(ok, 1);
-}
-
-TEST(UnbuiltExports, RefuseWithArgsStatus) {
-    BmpResult bmp = {};
-    Bytes bytes = MakeSimpleGif(2, 2, Bytes{0, 1, 1, 0}, 2);
-    EXPECT_EQ(LoadedFilter().convertBufToBmp(&bmp, bytes.data(), uint32_t(bytes.size())),
-              FLT_ERR_ARGS);
-    EXPECT_EQ(bmp.bitmap, nullptr);
-    ImportResult result = {};
-    uint8_t source[64] = {};
-    EXPECT_EQ(LoadedFilter().importGR(1, reinterpret_cast<const ImportSource*>(source),
-                                      &result, 0),
-              FLT_ERR_ARGS);
 }
 
 } // namespace

@@ -1,19 +1,105 @@
-// Loads the module beside the test program once, on first use.
+// Loads the module beside the test program once, on first use. Under Windows the
+// module's private heap is the one heap that appears while it loads, and its GDI calls
+// are counted through its import table; on Linux the platform layer counts both.
 #include "tests/filter/loaded_filter.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#ifdef _WIN32
+#include "tests/support/gdi_counter.h"
+#else
+#include "platform/platform_testing.h"
+#endif
+
+namespace {
+
+#ifdef _WIN32
+HANDLE g_moduleHeap = nullptr;
+
+std::vector<HANDLE> ProcessHeaps() {
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(DWORD(heaps.size()), heaps.data()));
+    return heaps;
+}
+
+HANDLE NewHeap(const std::vector<HANDLE>& before, const std::vector<HANDLE>& after) {
+    for (HANDLE heap : after) {
+        bool seen = false;
+        for (HANDLE old : before)
+            seen = seen || old == heap;
+        if (!seen)
+            return heap;
+    }
+    return nullptr;
+}
+#endif
+
+} // namespace
 
 const FilterModule& LoadedFilter() {
     static FilterModule module;
     static bool loaded = false;
     if (!loaded) {
         char error[256];
+#ifdef _WIN32
+        std::vector<HANDLE> before = ProcessHeaps();
+#endif
         if (!LoadFilterModule(DefaultFilterModulePath(), &module, error)) {
             std::fprintf(stderr, "%s\n", error);
             std::abort();
         }
+#ifdef _WIN32
+        g_moduleHeap = NewHeap(before, ProcessHeaps());
+        if (InstallGdiCounter(static_cast<HMODULE>(module.handle)) < 0) {
+            std::fprintf(stderr, "cannot count the module's GDI objects\n");
+            std::abort();
+        }
+#endif
         loaded = true;
     }
     return module;
+}
+
+int64_t LiveModuleHeapBlocks() {
+    LoadedFilter();
+#ifdef _WIN32
+    if (!g_moduleHeap)
+        return -1;
+    int64_t busy = 0;
+    PROCESS_HEAP_ENTRY entry = {};
+    HeapLock(g_moduleHeap);
+    while (HeapWalk(g_moduleHeap, &entry)) {
+        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
+            busy++;
+    }
+    HeapUnlock(g_moduleHeap);
+    return busy;
+#else
+    return PlatformLiveHeapBlocks();
+#endif
+}
+
+int64_t LiveModuleGdiObjects() {
+    LoadedFilter();
+#ifdef _WIN32
+    return LiveGdiObjectsOfModule();
+#else
+    return PlatformLiveGdiObjects();
+#endif
+}
+
+void ReleaseHostBitmap(HBITMAP bitmap) {
+#ifdef _WIN32
+    ForgetGdiObject(bitmap);
+#endif
+    DeleteObject(bitmap);
+}
+
+void ReleaseHostMetafile(HMETAFILE metafile) {
+#ifdef _WIN32
+    ForgetGdiObject(metafile);
+#endif
+    DeleteMetaFile(metafile);
 }

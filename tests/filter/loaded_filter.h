@@ -1,10 +1,24 @@
-// The filter module loaded once for the whole API test program, as a host loads it.
+// The filter module loaded once for the whole API test program, as a host loads it,
+// with what leak checks need on either target: the module's live heap blocks and GDI
+// objects, and the release of handles the module hands over.
 #ifndef TESTS_FILTER_LOADED_FILTER_H
 #define TESTS_FILTER_LOADED_FILTER_H
 
 #include "host/filter_module.h"
 
+#include <cstdint>
+
 // The module beside the test program; a failure to load ends the program.
 const FilterModule& LoadedFilter();
+
+// Blocks of the module's private heap now in use.
+int64_t LiveModuleHeapBlocks();
+
+// GDI objects the module created and neither deleted nor handed over.
+int64_t LiveModuleGdiObjects();
+
+// Deletes a bitmap or metafile that the module handed to the test, as a host does.
+void ReleaseHostBitmap(HBITMAP bitmap);
+void ReleaseHostMetafile(HMETAFILE metafile);
 
 #endif

@@ -5,8 +5,8 @@
 
 #include "filter/wait_cursor.h"
 #include "filter/win32.h"
-#include "tests/guard/cursor_count.h"
-#include "tests/guard/fault_triggers.h"
+#include "tests/support/cursor_count.h"
+#include "tests/support/fault_triggers.h"
 
 #ifndef _WIN32
 #include "platform/platform_testing.h"

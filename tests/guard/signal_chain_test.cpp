@@ -4,7 +4,7 @@
 #include "filter/fault_guard.h"
 
 #include "platform/platform_guard.h"
-#include "tests/guard/fault_triggers.h"
+#include "tests/support/fault_triggers.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // back afterwards, and the cursor that was current comes back unless it was none.
 #include "filter/wait_cursor.h"
 
-#include "tests/guard/cursor_count.h"
+#include "tests/support/cursor_count.h"
 
 #ifndef _WIN32
 #include "platform/platform_testing.h"

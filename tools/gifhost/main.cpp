@@ -1,9 +1,9 @@
 // gifhost: a stand-in for the host editor. It loads the filter module the way a host
-// does and reports what the filter says of GIF files.
+// does and runs the filter's exports on GIF files.
 #include "host/filter_module.h"
-#include "tools/gifhost/status_names.h"
+#include "tools/gifhost/commands.h"
+#include "tools/gifhost/image_writers.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,105 +16,121 @@
 namespace {
 
 const char kUsage[] =
-    "usage: gifhost [--module PATH] [info] [FILE.gif ...]\n"
+    "usage: gifhost [COMMAND] [OPTIONS] [FILE.gif | FOLDER ...]\n"
     "\n"
-    "Loads the GIF import filter as a host does and prints, for each file, what\n"
-    "GetImageInfo reports: the status by name and number, the canvas width and\n"
-    "height in pixels and the resolution in dots per inch.\n"
-    "With no file it reads the project's sample, " GIFHOST_SAMPLE ".\n"
+    "Loads the GIF import filter as a host does and runs it on each file (a folder\n"
+    "stands for the .gif files in it). With no file it imports the project's "
+    "sample,\n" GIFHOST_SAMPLE ", and writes the results next to it.\n"
     "\n"
-    "  info           the default command\n"
-    "  --module PATH  load the filter from PATH instead of the one beside gifhost\n"
-    "  --help         this text\n"
+    "commands:\n"
+    "  import   (default) ImportGR on the path, as the host editor calls it; writes the\n"
+    "           metafile as FILE.wmf (placeable header, 96 units per inch) and, with\n"
+    "           --png or --bmp, the picture drawn back from that metafile\n"
+    "  convert  ConvertBufToBmp on the file's bytes; writes the bitmap as FILE.bmp and,\n"
+    "           where this build has libpng, FILE.png (or only what --bmp/--png ask)\n"
+    "  info     GetImageInfo on the file's bytes: canvas size and resolution\n"
     "\n"
+    "options:\n"
+    "  --png, --bmp       pictures to write (see the commands)\n"
+    "  -o, --output DIR   write into DIR instead of beside each file\n"
+    "  --json             one JSON object per file instead of a line of text\n"
+    "  --module PATH      load the filter from PATH instead of the one beside gifhost\n"
+    "  -h, --help         this text\n"
+    "\n"
+    "Each file gets one line: the status by name and number (FLT_OK (0) on success),\n"
+    "the canvas width x height and resolution, the files written, or what went wrong.\n"
     "Exit status: 0 when every file succeeded, 1 when any failed, 2 on a usage or\n"
     "loading error.\n";
 
-// Reads a whole file; returns 0 with a reason in error when it cannot.
-int ReadWholeFile(const char* path, std::vector<uint8_t>* bytes, std::string* error) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        *error = std::string("cannot open: ") + std::strerror(errno);
-        return 0;
-    }
-    bytes->clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    int failed = std::ferror(file);
-    std::fclose(file);
-    if (failed) {
-        *error = "read error";
-        return 0;
-    }
-    if (bytes->size() > 0xFFFFFFFFu) {
-        *error = "file larger than 4 GiB";
-        return 0;
-    }
-    return 1;
-}
+enum Command { COMMAND_IMPORT, COMMAND_CONVERT, COMMAND_INFO };
 
-int InfoOfFile(const FilterModule* module, const char* path) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadWholeFile(path, &bytes, &error)) {
-        std::printf("%s: %s\n", path, error.c_str());
-        return 0;
-    }
-    int32_t canvas[2] = {0, 0};
-    int32_t resolution = 0;
-    FilterStatus status = module->getImageInfo(bytes.empty() ? nullptr : bytes.data(),
-                                               uint32_t(bytes.size()), canvas, &resolution);
-    if (status == FLT_OK) {
-        std::printf("%s: %s (%u) canvas %d x %d, %d dpi\n", path, StatusName(status),
-                    unsigned(status), int(canvas[0]), int(canvas[1]), int(resolution));
-        return 1;
-    }
-    std::printf("%s: %s (%u) %s\n", path, StatusName(status), unsigned(status),
-                StatusMeaning(status));
-    return 0;
+int UsageError(const char* message, const char* arg) {
+    std::fprintf(stderr, "gifhost: %s%s\nTry 'gifhost --help'.\n", message, arg);
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* modulePath = DefaultFilterModulePath();
-    std::vector<const char*> files;
+    ToolOptions options = {};
+    options.modulePath = DefaultFilterModulePath();
+    Command command = COMMAND_IMPORT;
+    int sawCommand = 0, askedBmp = 0, askedPng = 0;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (!std::strcmp(arg, "--module") || !std::strcmp(arg, "-o") ||
+                   !std::strcmp(arg, "--output")) {
+            if (i + 1 >= argc)
+                return UsageError("missing value after ", arg);
+            if (arg[1] == '-' && arg[2] == 'm')
+                options.modulePath = argv[++i];
+            else
+                options.outputDir = argv[++i];
+        } else if (!std::strcmp(arg, "--json")) {
+            options.json = 1;
+        } else if (!std::strcmp(arg, "--bmp")) {
+            askedBmp = 1;
+        } else if (!std::strcmp(arg, "--png")) {
+            if (!PngSupported())
+                return UsageError("this build writes no PNG files; use --bmp", "");
+            askedPng = 1;
+        } else if (!sawCommand && options.inputs.empty() &&
+                   (!std::strcmp(arg, "import") || !std::strcmp(arg, "convert") ||
+                    !std::strcmp(arg, "info"))) {
+            command =
+                arg[0] == 'i' ? (arg[1] == 'm' ? COMMAND_IMPORT : COMMAND_INFO) : COMMAND_CONVERT;
+            sawCommand = 1;
+        } else if (arg[0] == '-' && arg[1] != '\0') {
+            return UsageError("unknown option ", arg);
+        } else {
+            options.inputs.push_back(arg);
         }
-        if (std::strcmp(arg, "--module") == 0) {
-            if (i + 1 >= argc) {
-                std::fputs("gifhost: --module needs a path\n", stderr);
-                return 2;
-            }
-            modulePath = argv[++i];
-            continue;
-        }
-        if (std::strcmp(arg, "info") == 0 && files.empty())
-            continue;
-        if (arg[0] == '-' && arg[1] != '\0') {
-            std::fprintf(stderr, "gifhost: unknown option %s\n%s", arg, kUsage);
-            return 2;
-        }
-        files.push_back(arg);
     }
+    if (options.inputs.empty()) {
+        options.inputs.push_back(GIFHOST_SAMPLE);
+        // The run without arguments shows the whole job: metafile and picture.
+        if (!askedBmp && !askedPng) {
+            askedPng = PngSupported();
+            askedBmp = !askedPng;
+        }
+    }
+    options.writeWmf = 1;
+    if (command == COMMAND_CONVERT && !askedBmp && !askedPng) {
+        askedBmp = 1;
+        askedPng = PngSupported();
+    }
+    options.writeBmp = askedBmp;
+    options.writePng = askedPng;
+
+    std::vector<std::string> files = ExpandInputs(options.inputs);
     if (files.empty())
-        files.push_back(GIFHOST_SAMPLE);
+        return UsageError("no .gif files found in ", options.inputs[0].c_str());
 
     FilterModule module;
     char error[256];
-    if (!LoadFilterModule(modulePath, &module, error)) {
+    if (!LoadFilterModule(options.modulePath, &module, error)) {
         std::fprintf(stderr, "gifhost: %s\n", error);
         return 2;
     }
-    int allGood = 1;
-    for (const char* path : files)
-        allGood &= InfoOfFile(&module, path);
+    int allGood = 0;
+    size_t failed = 0;
+    switch (command) {
+    case COMMAND_IMPORT:
+        allGood = RunImport(&module, options, files, &failed);
+        break;
+    case COMMAND_CONVERT:
+        allGood = RunConvert(&module, options, files, &failed);
+        break;
+    case COMMAND_INFO:
+        allGood = RunInfo(&module, options, files, &failed);
+        break;
+    }
     UnloadFilterModule(&module);
+    if (files.size() > 1 && !options.json)
+        std::printf("%zu files: %zu succeeded, %zu failed\n", files.size(), files.size() - failed,
+                    failed);
     return allGood ? 0 : 1;
 }

@@ -1,6 +1,6 @@
 // Fault triggers for the fault guard's tests: pages that fault, and single instructions
 // in inline assembly that touch them or divide.
-#include "tests/guard/fault_triggers.h"
+#include "tests/support/fault_triggers.h"
 
 #ifdef _WIN32
 #include <windows.h>

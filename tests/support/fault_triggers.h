@@ -1,8 +1,8 @@
 // Ways to make the processor raise an exception, for the fault guard's tests. Each
 // access is made by an instruction of our own, out of the compiler's and the
 // sanitizers' sight, so that the fault really happens there.
-#ifndef TESTS_GUARD_FAULT_TRIGGERS_H
-#define TESTS_GUARD_FAULT_TRIGGERS_H
+#ifndef TESTS_SUPPORT_FAULT_TRIGGERS_H
+#define TESTS_SUPPORT_FAULT_TRIGGERS_H
 
 // Pages that fault when touched; null when the system gives none.
 struct FaultPages {

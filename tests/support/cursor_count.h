@@ -1,7 +1,7 @@
 // Reads the calling thread's cursor display count, which no call reports directly:
 // ShowCursor returns the count it leaves, so one step up and back tells it.
-#ifndef TESTS_GUARD_CURSOR_COUNT_H
-#define TESTS_GUARD_CURSOR_COUNT_H
+#ifndef TESTS_SUPPORT_CURSOR_COUNT_H
+#define TESTS_SUPPORT_CURSOR_COUNT_H
 
 #include "filter/win32.h"
 

@@ -1,0 +1,112 @@
+// BitmapToMetafile: decode to a DIB section, then record it into a memory metafile.
+#include "filter/bitmap_to_metafile.h"
+
+#include "filter/fault_guard.h"
+#include "filter/metafile_palette.h"
+#include "filter/wait_cursor.h"
+
+namespace {
+
+// The state of one recording, outside the guarded frames (see the note on Conversion
+// in convert_buf.cpp: every store is followed by a call before anything can fault).
+struct Recording {
+    const uint8_t* buffer;
+    uint32_t size;
+    ImportResult* result;
+    FilterStatus status;
+    WaitCursor cursor;
+    int cursorShown;
+    BmpResult bmp;
+    HDC metafileDc;
+    int metafileOpen;
+    HDC memoryDc;
+    HGDIOBJ previousObject;
+};
+
+void RecordWork(void* context) {
+    Recording* r = static_cast<Recording*>(context);
+    ShowWaitCursor(&r->cursor);
+    r->cursorShown = 1;
+    if (!r->buffer || r->size == 0)
+        return;
+    // Whatever the conversion reports, the host sees a failed import as FLT_ERR_ARGS.
+    if (ConvertBufToBmp(&r->bmp, r->buffer, r->size) != FLT_OK || !r->bmp.bitmap)
+        return;
+
+    ImportResult* result = r->result;
+    result->left = 0;
+    result->top = 0;
+    result->width = r->bmp.width;
+    result->height = r->bmp.height;
+    result->resolution = r->bmp.resolution;
+
+    r->metafileDc = CreateMetaFileA(nullptr);
+    if (!r->metafileDc)
+        return;
+    r->metafileOpen = 1;
+    r->memoryDc = CreateCompatibleDC(nullptr);
+    if (!r->memoryDc) {
+        r->status = FLT_ERR_MEMORY;
+        return;
+    }
+    r->previousObject = SelectObject(r->memoryDc, r->bmp.bitmap);
+
+    // The recording's own results are not tested: without a palette the picture is
+    // recorded without one, and a failed transfer still gives a metafile.
+    HDC dc = r->metafileDc;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    HPALETTE palette = CreateMetafilePalette();
+    if (palette) {
+        SelectPalette(dc, palette, TRUE);
+        RealizePalette(dc);
+    }
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, r->bmp.width, r->bmp.height, nullptr);
+    BitBlt(dc, 0, 0, r->bmp.width, r->bmp.height, r->memoryDc, 0, 0, SRCCOPY);
+    if (palette) {
+        SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
+        DeleteObject(palette);
+    }
+
+    HMETAFILE metafile = CloseMetaFile(dc);
+    r->metafileOpen = 0;
+    result->metafile = metafile;
+    r->status = metafile ? FLT_OK : FLT_ERR_MEMORY;
+}
+
+void CleanUpWork(void* context) {
+    Recording* r = static_cast<Recording*>(context);
+    if (r->metafileOpen) {
+        r->metafileOpen = 0;
+        HMETAFILE unfinished = CloseMetaFile(r->metafileDc);
+        if (unfinished)
+            DeleteMetaFile(unfinished);
+    }
+    if (r->memoryDc) {
+        if (r->previousObject)
+            SelectObject(r->memoryDc, r->previousObject);
+        DeleteDC(r->memoryDc);
+        r->memoryDc = nullptr;
+    }
+    if (r->bmp.bitmap) {
+        DeleteObject(r->bmp.bitmap);
+        r->bmp.bitmap = nullptr;
+    }
+}
+
+} // namespace
+
+FilterStatus BitmapToMetafile(const uint8_t* buffer, uint32_t size, ImportResult* result) {
+    Recording r = {};
+    r.buffer = buffer;
+    r.size = size;
+    r.result = result;
+    r.status = FLT_ERR_ARGS;
+    if (!RunGuarded(RecordWork, &r))
+        r.status = FLT_ERR_FAULT;
+    // The clean-up has a guard of its own: a fault there ends it and keeps the status.
+    RunGuarded(CleanUpWork, &r);
+    if (r.cursorShown)
+        RestoreCursor(&r.cursor);
+    return r.status;
+}

@@ -1,0 +1,65 @@
+// Buffers that end at a no-access page, on Windows and on Linux.
+#include "tests/support/edge_buffer.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+size_t PageSize() {
+#ifdef _WIN32
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwPageSize;
+#else
+    return size_t(sysconf(_SC_PAGESIZE));
+#endif
+}
+
+} // namespace
+
+EdgeBuffer MapEdgeBuffer(size_t size) {
+    EdgeBuffer buffer = {};
+    const size_t page = PageSize();
+    const size_t readable = (size + page - 1) / page * page;
+    const size_t total = readable + page;
+#ifdef _WIN32
+    void* mapping = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    DWORD old = 0;
+    if (!mapping)
+        return buffer;
+    if (!VirtualProtect(static_cast<uint8_t*>(mapping) + readable, page, PAGE_NOACCESS, &old)) {
+        VirtualFree(mapping, 0, MEM_RELEASE);
+        return buffer;
+    }
+#else
+    void* mapping =
+        mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapping == MAP_FAILED)
+        return buffer;
+    if (mprotect(static_cast<uint8_t*>(mapping) + readable, page, PROT_NONE) != 0) {
+        munmap(mapping, total);
+        return buffer;
+    }
+#endif
+    buffer.mapping = mapping;
+    buffer.mappingSize = total;
+    buffer.size = size;
+    buffer.bytes = static_cast<uint8_t*>(mapping) + readable - size;
+    return buffer;
+}
+
+void UnmapEdgeBuffer(EdgeBuffer* buffer) {
+    if (buffer->mapping) {
+#ifdef _WIN32
+        VirtualFree(buffer->mapping, 0, MEM_RELEASE);
+#else
+        munmap(buffer->mapping, buffer->mappingSize);
+#endif
+    }
+    *buffer = EdgeBuffer{};
+}

@@ -1,0 +1,30 @@
+// The host tool's commands. Each runs over the expanded inputs, prints one report per
+// file, adds the files that failed to *failed and returns 1 when every file succeeded.
+#ifndef TOOLS_GIFHOST_COMMANDS_H
+#define TOOLS_GIFHOST_COMMANDS_H
+
+#include "host/filter_module.h"
+#include "tools/gifhost/tool_common.h"
+
+#include <string>
+#include <vector>
+
+// GetImageInfo on each file's bytes.
+int RunInfo(const FilterModule* module, const ToolOptions& options,
+            const std::vector<std::string>& files, size_t* failed);
+
+// ConvertBufToBmp on each file's bytes; writes the bitmap as BMP and, where supported,
+// PNG.
+int RunConvert(const FilterModule* module, const ToolOptions& options,
+               const std::vector<std::string>& files, size_t* failed);
+
+// ImportGR on each path, as a host does; writes the metafile as a placeable .wmf and,
+// on request, the picture drawn back from it as PNG or BMP.
+int RunImport(const FilterModule* module, const ToolOptions& options,
+              const std::vector<std::string>& files, size_t* failed);
+
+// What went wrong with bytes that the filter refused with status, in plain words.
+std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_t>& bytes,
+                            FilterStatus status);
+
+#endif

@@ -1,0 +1,52 @@
+// Plain-language reasons for a refused file. The filter reports a status only; the tool
+// asks it a few more questions to tell the user which kind of problem it is.
+#include "tools/gifhost/commands.h"
+
+#include "tools/gifhost/status_names.h"
+
+#include <cstring>
+
+namespace {
+
+bool HasGifSignature(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 6 && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 ||
+                                 std::memcmp(bytes.data(), "GIF89a", 6) == 0);
+}
+
+} // namespace
+
+std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_t>& bytes,
+                            FilterStatus status) {
+    switch (status) {
+    case FLT_ERR_MEMORY:
+        return "out of memory: the picture is too large for this process";
+    case FLT_ERR_FAULT:
+        return "a processor fault was caught while decoding (damaged data or a bad buffer)";
+    case FLT_ERR_READ:
+        return "the file could not be read in full";
+    case FLT_ERR_INTERNAL:
+        return "internal error in the filter";
+    case FLT_ERR_FORMAT:
+    case FLT_ERR_ARGS:
+        break;
+    default:
+        return StatusMeaning(status);
+    }
+    if (!HasGifSignature(bytes))
+        return bytes.size() < 14 && status == FLT_ERR_ARGS ? "the file is too short for a GIF"
+                                                           : "not a GIF file";
+    int32_t size[2] = {0, 0};
+    if (module->getImageInfo(bytes.data(), uint32_t(bytes.size()), size, nullptr) != FLT_OK)
+        return "damaged GIF: its block structure is cut short or malformed";
+    BmpResult bmp = {};
+    FilterStatus converted = module->convertBufToBmp(&bmp, bytes.data(), uint32_t(bytes.size()));
+    if (converted == FLT_OK) {
+        DeleteObject(bmp.bitmap);
+        return status == FLT_ERR_ARGS ? "the picture converts but could not be recorded"
+                                      : "refused";
+    }
+    if (converted == FLT_ERR_FORMAT)
+        return "no drawable image: the GIF holds no image, no colour table applies, or the "
+               "last frame lies outside the canvas";
+    return DiagnoseFailure(module, bytes, converted);
+}
