@@ -1,0 +1,32 @@
+// Our decoding core put together as the buffer-to-bitmap conversion does it, with a
+// canvas from malloc in place of the bitmap: parse, fallback palette when needed, canvas
+// grown to the frames, compose. Shared by the giflib cross-check and the benchmark.
+#ifndef TESTS_ORACLE_GIFIMPORT_PIPELINE_H
+#define TESTS_ORACLE_GIFIMPORT_PIPELINE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filter/filter_status.h"
+
+// A composed picture: width x height pixels, rows of stride bytes, blue, green, red.
+struct ComposedPicture {
+    uint8_t* canvas;
+    int32_t width;
+    int32_t height;
+    size_t stride;
+};
+
+// Composes the GIF of size bytes at buffer into a new canvas in picture. When
+// paddingFill is 0 to 255 the canvas is first filled with that byte, so that bytes the
+// compositor must not write can be checked; -1 leaves the memory as malloc gave it.
+// Returns FLT_ERR_FORMAT for a stream that does not parse or has no image, FLT_ERR_ARGS
+// when the fallback palette cannot be had, FLT_ERR_MEMORY without a canvas, else the
+// status of ComposeFrames. picture->canvas may be set also on failure: release it with
+// ReleasePicture whatever the result.
+FilterStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
+                                  ComposedPicture* picture);
+
+void ReleasePicture(ComposedPicture* picture);
+
+#endif
