@@ -8,7 +8,7 @@
 namespace {
 
 struct PendingFailure {
-    const char* call; // a name given by a test; tests pass string literals
+    const char* call;  // a name given by a test; tests pass string literals
     int64_t countdown; // succeed this many more times, then fail once
 };
 
@@ -17,6 +17,7 @@ std::mutex g_lock;
 PendingFailure g_pending[kMaxPending];
 int g_pendingCount = 0;
 std::atomic<int> g_anyPending{0}; // keeps the common case, no failure asked, lock-free
+std::atomic<PlatformCallObserver> g_observer{nullptr};
 
 } // namespace
 
@@ -40,7 +41,13 @@ void PlatformClearFailures(void) {
     g_anyPending.store(0);
 }
 
+void PlatformSetCallObserver(PlatformCallObserver observer) {
+    g_observer.store(observer);
+}
+
 int PlatformShouldFail(const char* call) {
+    if (PlatformCallObserver observer = g_observer.load())
+        observer(call);
     if (!g_anyPending.load())
         return 0;
     std::lock_guard<std::mutex> guard(g_lock);

@@ -16,6 +16,12 @@ void PlatformClearFailures(void);
 // 1 when this call must fail.
 int PlatformShouldFail(const char* call);
 
+// Called on entry to every platform call that can be made to fail, with its name, on
+// the calling thread; null stops it. For tests that need to act at a chosen moment
+// inside an export (for example, while a file is open).
+typedef void (*PlatformCallObserver)(const char* call);
+void PlatformSetCallObserver(PlatformCallObserver observer);
+
 // Blocks handed out by HeapAlloc and not yet freed, over all heaps.
 int64_t PlatformLiveHeapBlocks(void);
 
@@ -24,5 +30,18 @@ int64_t PlatformLiveHeaps(void);
 
 // Global memory blocks allocated and not yet freed.
 int64_t PlatformLiveGlobalBlocks(void);
+
+// Graphics objects created and not yet deleted, by kind and in all: DIB sections,
+// palettes, memory device contexts, metafile device contexts (open recordings) and
+// metafiles. Stock objects are not counted.
+int64_t PlatformLiveBitmaps(void);
+int64_t PlatformLivePalettes(void);
+int64_t PlatformLiveMemoryDcs(void);
+int64_t PlatformLiveMetafileDcs(void);
+int64_t PlatformLiveMetafiles(void);
+int64_t PlatformLiveGdiObjects(void);
+
+// File handles opened by CreateFileA and not yet closed.
+int64_t PlatformLiveFileHandles(void);
 
 #endif

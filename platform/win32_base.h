@@ -24,12 +24,49 @@ typedef void* HGLOBAL;
 typedef void* HINSTANCE;
 typedef void* HBITMAP;
 typedef void* HMETAFILE;
+typedef void* PVOID;
+typedef const void* LPCVOID;
+typedef DWORD* LPDWORD;
+typedef uintptr_t ULONG_PTR;
+
+// Graphics handles and small records. Device contexts and palettes get types of their
+// own, as in a strict Windows build, so that one cannot be passed for the other.
+struct DeviceContextHandle;
+struct PaletteHandle;
+typedef DeviceContextHandle* HDC;
+typedef PaletteHandle* HPALETTE;
+typedef void* HGDIOBJ;
+typedef DWORD COLORREF;
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct SIZE {
+    LONG cx;
+    LONG cy;
+};
+typedef POINT* LPPOINT;
+typedef SIZE* LPSIZE;
 
 // Thread error state.
 #define NO_ERROR 0
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
 #define ERROR_NOT_LOCKED 158
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_TOO_MANY_OPEN_FILES 4
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_DATA 13
+#define ERROR_READ_FAULT 30
+#define ERROR_GEN_FAILURE 31
+#define ERROR_SHARING_VIOLATION 32
+#define ERROR_NOT_SUPPORTED 50
+#define ERROR_FILE_EXISTS 80
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_ALREADY_EXISTS 183
+#define ERROR_FILENAME_EXCED_RANGE 206
+#define ERROR_NOACCESS 998
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
 

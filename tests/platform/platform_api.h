@@ -1,0 +1,59 @@
+// What the platform tests share: the Win32 calls under test (the system's under Wine,
+// our platform layer natively), 24-bit DIB helpers, and a fixture that checks natively
+// that every test leaves as many live objects and file handles as it found.
+#ifndef TESTS_PLATFORM_PLATFORM_API_H
+#define TESTS_PLATFORM_PLATFORM_API_H
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include "platform/platform_testing.h"
+#include "platform/win32_subset.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+typedef std::vector<uint8_t> Bytes;
+
+// A 24-bit DIB section of width x |height| pixels, top-down for a negative height; its
+// pixels go to *bits. Null when the platform refuses it.
+HBITMAP MakeDib(int32_t width, int32_t height, uint8_t** bits);
+
+// Bytes in a row of a 24-bit DIB: width * 3, padded to a multiple of 4.
+size_t DibStride(int32_t width);
+
+// Writes a different blue, green, red value into every pixel of a width x height 24-bit
+// DIB, leaving the row padding alone: (x + 1, y + 1, tag) while x and y fit in a byte.
+void FillPixels(uint8_t* bits, int32_t width, int32_t height, uint8_t tag);
+
+// The bytes of a metafile, as GetMetaFileBitsEx gives them.
+Bytes MetafileBytes(HMETAFILE metafile);
+
+// Live objects and handles of our platform layer; all 0 under Wine, which has no counters.
+struct LiveCounts {
+    int64_t bitmaps;
+    int64_t palettes;
+    int64_t memoryDcs;
+    int64_t metafileDcs;
+    int64_t metafiles;
+    int64_t files;
+};
+LiveCounts CountLive();
+
+// Checks, natively, that a test leaves the counts as it found them and clears any
+// failure it left armed.
+class PlatformTest : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+    LiveCounts before_ = {};
+};
+
+#endif
