@@ -103,3 +103,11 @@ void ReleaseHostMetafile(HMETAFILE metafile) {
 #endif
     DeleteMetaFile(metafile);
 }
+
+void ObserveModuleCalls(void (*observer)(const char* call)) {
+#ifdef _WIN32
+    SetGdiCallObserver(observer);
+#else
+    PlatformSetCallObserver(observer);
+#endif
+}

@@ -21,4 +21,9 @@ int64_t LiveModuleGdiObjects();
 void ReleaseHostBitmap(HBITMAP bitmap);
 void ReleaseHostMetafile(HMETAFILE metafile);
 
+// Calls observer with the name of each platform call the module makes that the test
+// can watch (natively every hookable platform call; under Windows the module's GDI
+// calls), on the module's thread, until it is set to null.
+void ObserveModuleCalls(void (*observer)(const char* call));
+
 #endif

@@ -2,6 +2,7 @@
 // patch of a module's import address table that routes its calls through them.
 #include "tests/support/gdi_counter.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -21,6 +22,13 @@ decltype(&CloseMetaFile) g_closeMetaFile;
 decltype(&DeleteMetaFile) g_deleteMetaFile;
 decltype(&CreatePalette) g_createPalette;
 
+std::atomic<GdiCallObserver> g_observer{nullptr};
+
+void Observe(const char* call) {
+    if (GdiCallObserver observer = g_observer.load())
+        observer(call);
+}
+
 void Created(void* handle) {
     if (!handle)
         return;
@@ -35,12 +43,14 @@ void Deleted(void* handle) {
 
 HBITMAP WINAPI CountCreateDibSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits,
                                      HANDLE section, DWORD offset) {
+    Observe("CreateDIBSection");
     HBITMAP bitmap = g_createDibSection(dc, info, usage, bits, section, offset);
     Created(bitmap);
     return bitmap;
 }
 
 BOOL WINAPI CountDeleteObject(HGDIOBJ object) {
+    Observe("DeleteObject");
     BOOL deleted = g_deleteObject(object);
     if (deleted)
         Deleted(object);
@@ -48,12 +58,14 @@ BOOL WINAPI CountDeleteObject(HGDIOBJ object) {
 }
 
 HDC WINAPI CountCreateCompatibleDc(HDC dc) {
+    Observe("CreateCompatibleDC");
     HDC created = g_createCompatibleDc(dc);
     Created(created);
     return created;
 }
 
 BOOL WINAPI CountDeleteDc(HDC dc) {
+    Observe("DeleteDC");
     BOOL deleted = g_deleteDc(dc);
     if (deleted)
         Deleted(dc);
@@ -61,6 +73,7 @@ BOOL WINAPI CountDeleteDc(HDC dc) {
 }
 
 HDC WINAPI CountCreateMetaFile(LPCSTR file) {
+    Observe("CreateMetaFileA");
     HDC dc = g_createMetaFile(file);
     Created(dc);
     return dc;
@@ -68,6 +81,7 @@ HDC WINAPI CountCreateMetaFile(LPCSTR file) {
 
 // Closing ends the metafile's device context and creates the metafile.
 HMETAFILE WINAPI CountCloseMetaFile(HDC dc) {
+    Observe("CloseMetaFile");
     HMETAFILE metafile = g_closeMetaFile(dc);
     if (metafile) {
         Deleted(dc);
@@ -77,6 +91,7 @@ HMETAFILE WINAPI CountCloseMetaFile(HDC dc) {
 }
 
 BOOL WINAPI CountDeleteMetaFile(HMETAFILE metafile) {
+    Observe("DeleteMetaFile");
     BOOL deleted = g_deleteMetaFile(metafile);
     if (deleted)
         Deleted(metafile);
@@ -84,6 +99,7 @@ BOOL WINAPI CountDeleteMetaFile(HMETAFILE metafile) {
 }
 
 HPALETTE WINAPI CountCreatePalette(const LOGPALETTE* palette) {
+    Observe("CreatePalette");
     HPALETTE created = g_createPalette(palette);
     Created(created);
     return created;
@@ -196,4 +212,8 @@ int64_t LiveGdiObjectsOfModule() {
 
 void ForgetGdiObject(void* handle) {
     Deleted(handle);
+}
+
+void SetGdiCallObserver(GdiCallObserver observer) {
+    g_observer.store(observer);
 }

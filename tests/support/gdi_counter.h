@@ -26,4 +26,10 @@ int64_t LiveGdiObjectsOfModule();
 // hands over to the host, which then owns it.
 void ForgetGdiObject(void* handle);
 
+// Called with the call's name on entry to each of the counted calls the module makes,
+// on the module's thread; null stops it. For tests that act at a chosen moment inside
+// an export.
+typedef void (*GdiCallObserver)(const char* call);
+void SetGdiCallObserver(GdiCallObserver observer);
+
 #endif

@@ -1,0 +1,361 @@
+// ImportGR through the loaded module, as the host calls it: the records, the file's
+// size and sharing rules, failed conversions, the recorded metafile and its playback.
+#include "tests/filter/loaded_filter.h"
+
+#include "tests/platform/import_recording.h"
+#include "tests/platform/wmf_bytes.h"
+#include "tests/support/cursor_count.h"
+#include "tests/support/edge_buffer.h"
+#include "tests/support/gif_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifndef _WIN32
+#include "platform/platform_testing.h"
+#endif
+
+namespace {
+
+const int32_t kUntouched = 0x5A5A5A5A;
+
+std::string WriteTestFile(const char* name, const Bytes& bytes) {
+    std::string path = std::string("import_test_") + name + ".gif";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(file, nullptr);
+    if (file) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    return path;
+}
+
+struct Imported {
+    FilterStatus status;
+    ImportResult record;
+};
+
+// The host's ImportSource: 12 bytes of its own, then the path.
+Bytes SourceFor(const std::string& path) {
+    Bytes source(12 + path.size() + 1, 0xEE);
+    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+    return source;
+}
+
+Imported Import(const std::string& path, uint32_t hostValue = 1) {
+    Bytes source = SourceFor(path);
+    Imported imported = {};
+    imported.record = {reinterpret_cast<HMETAFILE>(0x7777),
+                       kUntouched,
+                       kUntouched,
+                       kUntouched,
+                       kUntouched,
+                       kUntouched};
+    imported.status = LoadedFilter().importGR(
+        hostValue, reinterpret_cast<const ImportSource*>(source.data()), &imported.record, 0);
+    return imported;
+}
+
+void ExpectUntouched(const ImportResult& record) {
+    EXPECT_EQ(record.metafile, reinterpret_cast<HMETAFILE>(0x7777));
+    EXPECT_EQ(record.left, kUntouched);
+    EXPECT_EQ(record.width, kUntouched);
+    EXPECT_EQ(record.resolution, kUntouched);
+}
+
+bool CanOpenForWriting(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}
+
+// A 32 x 20 picture of varied colours, with the fallback palette in use.
+Bytes Picture32x20() {
+    Bytes indices(32 * 20);
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = uint8_t((i * 37 + i / 32) % 256);
+    Bytes bytes;
+    PutHeader(bytes, 32, 20, 0);
+    PutImageDescriptor(bytes, 0, 0, 32, 20, 0);
+    bytes.push_back(8);
+    PutSubBlocks(bytes, LzwEncode(indices, 8));
+    bytes.push_back(0x3B);
+    return bytes;
+}
+
+// The picture ConvertBufToBmp gives, as laid out in its DIB section.
+Bytes ConvertedPixels(const Bytes& gif, int32_t* width, int32_t* height) {
+    BmpResult bmp = {};
+    EXPECT_EQ(LoadedFilter().convertBufToBmp(&bmp, gif.data(), uint32_t(gif.size())), FLT_OK);
+    DIBSECTION section = {};
+    GetObjectA(bmp.bitmap, sizeof(section), &section);
+    const uint8_t* bits = static_cast<const uint8_t*>(section.dsBm.bmBits);
+    Bytes pixels(bits, bits + size_t(section.dsBm.bmWidthBytes) * size_t(bmp.height));
+    *width = bmp.width;
+    *height = bmp.height;
+    ReleaseHostBitmap(bmp.bitmap);
+    return pixels;
+}
+
+// What the observer saw during one import.
+struct InsideImport {
+    std::string path;
+    int baseCount;
+    int countAtBitmap;   // when the conversion creates its DIB section
+    int countAtMetafile; // when the recording starts
+    int writableDuringImport;
+};
+InsideImport g_inside;
+
+void WatchImport(const char* call) {
+    if (std::strcmp(call, "CreateDIBSection") == 0 && g_inside.countAtBitmap < 0)
+        g_inside.countAtBitmap = CursorDisplayCount() - g_inside.baseCount;
+    if (std::strcmp(call, "CreateMetaFileA") == 0 && g_inside.countAtMetafile < 0) {
+        g_inside.countAtMetafile = CursorDisplayCount() - g_inside.baseCount;
+        g_inside.writableDuringImport = CanOpenForWriting(g_inside.path);
+    }
+}
+
+class ImportGRTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        heapBlocks = LiveModuleHeapBlocks();
+        gdiObjects = LiveModuleGdiObjects();
+        cursorCount = CursorDisplayCount();
+        cursor = GetCursor();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        PlatformClearFailures();
+#endif
+        EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
+        EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";
+        EXPECT_EQ(CursorDisplayCount(), cursorCount);
+        EXPECT_EQ(GetCursor(), cursor);
+    }
+    int64_t heapBlocks = 0, gdiObjects = 0;
+    int cursorCount = 0;
+    HCURSOR cursor = nullptr;
+};
+
+TEST_F(ImportGRTest, MetafileRecordsTheConvertedPictureAndPlaysItBack) {
+    Bytes gif = Picture32x20();
+    std::string path = WriteTestFile("picture", gif);
+    Imported imported = Import(path);
+    ASSERT_EQ(imported.status, FLT_OK);
+    EXPECT_EQ(imported.record.left, 0);
+    EXPECT_EQ(imported.record.top, 0);
+    EXPECT_EQ(imported.record.width, 32);
+    EXPECT_EQ(imported.record.height, 20);
+    EXPECT_EQ(imported.record.resolution, 96);
+    ASSERT_NE(imported.record.metafile, nullptr);
+
+    // Record by record: stretch mode, the 256-colour palette, origin, extent, one
+    // transfer of the whole converted bitmap (bottom-up), the default palette again.
+    ImportRecording expected = {};
+    expected.width = 32;
+    expected.height = 20;
+    expected.topDown = true;
+    expected.withPalette = true;
+    int32_t width = 0, height = 0;
+    expected.sourcePixels = ConvertedPixels(gif, &width, &height);
+    // 20 greys, the 6 x 6 x 6 cube with red slowest, then black.
+    for (int i = 0; i < 20; i++) {
+        BYTE grey = BYTE(i * 255 / 19);
+        expected.palette.push_back(PALETTEENTRY{grey, grey, grey, 0});
+    }
+    for (int r = 0; r < 6; r++)
+        for (int g = 0; g < 6; g++)
+            for (int b = 0; b < 6; b++)
+                expected.palette.push_back(
+                    PALETTEENTRY{BYTE(51 * r), BYTE(51 * g), BYTE(51 * b), 0});
+    expected.palette.resize(256, PALETTEENTRY{0, 0, 0, 0});
+    Bytes bytes = MetafileBytes(imported.record.metafile);
+    ExpectImportRecords(expected, bytes);
+
+    // Played back onto a white bitmap, it gives exactly the converted pixels.
+    uint8_t* bits = nullptr;
+    HBITMAP target = MakeDib(32, -20, &bits);
+    ASSERT_NE(target, nullptr);
+    std::memset(bits, 0xFF, DibStride(32) * 20);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, target);
+    EXPECT_TRUE(PlayMetaFile(dc, imported.record.metafile));
+    for (int32_t y = 0; y < 20; y++) {
+        SCOPED_TRACE(y);
+        const uint8_t* got = bits + size_t(y) * DibStride(32);
+        const uint8_t* want = expected.sourcePixels.data() + size_t(y) * DibStride(32);
+        EXPECT_EQ(std::memcmp(got, want, 32 * 3), 0);
+    }
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(target);
+    ReleaseHostMetafile(imported.record.metafile);
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, ReportsTheGrownCanvas) {
+    Bytes gif;
+    PutHeader(gif, 10, 10, 0x81);
+    PutColourTable(gif, 4);
+    PutImageDescriptor(gif, 8, 4, 5, 9, 0);
+    gif.push_back(2);
+    PutSubBlocks(gif, LzwEncode(Bytes(45, 2), 2));
+    gif.push_back(0x3B);
+    std::string path = WriteTestFile("grown", gif);
+    Imported imported = Import(path);
+    ASSERT_EQ(imported.status, FLT_OK);
+    EXPECT_EQ(imported.record.width, 13);
+    EXPECT_EQ(imported.record.height, 13);
+    ReleaseHostMetafile(imported.record.metafile);
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, FailuresLeaveTheRecordUntouched) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    Bytes header;
+    PutHeader(header, 4, 4, 0);
+    Bytes noImage = header;
+    noImage.push_back(0x3B); // 14 bytes: reaches the conversion, which finds no image
+    Bytes cut = MakeSimpleGif(4, 4, Bytes(16, 1), 2);
+    cut.pop_back();
+    Bytes outside;
+    PutHeader(outside, 4, 4, 0); // no colour table anywhere, yet a 4-colour frame index
+    const Case cases[] = {
+        {"13 bytes", header},
+        {"no image", noImage},
+        {"not a GIF", Bytes(200, 'n')},
+        {"no trailer", cut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = WriteTestFile("failure", c.bytes);
+        Imported imported = Import(path);
+        EXPECT_EQ(imported.status, FLT_ERR_ARGS) << "conversion failures all read as ARGS";
+        ExpectUntouched(imported.record);
+        EXPECT_TRUE(CanOpenForWriting(path)) << "the file is closed again";
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(ImportGRTest, RefusedArguments) {
+    std::string path = WriteTestFile("arguments", Picture32x20());
+    Imported zeroHostValue = Import(path, 0);
+    EXPECT_EQ(zeroHostValue.status, FLT_ERR_ARGS);
+    ExpectUntouched(zeroHostValue.record);
+
+    Imported missing = Import("import_test_no_such_file.gif");
+    EXPECT_EQ(missing.status, FLT_ERR_ARGS);
+    ExpectUntouched(missing.record);
+
+    Bytes source = SourceFor(path);
+    ImportResult record = {};
+    EXPECT_EQ(LoadedFilter().importGR(1, nullptr, &record, 0), FLT_ERR_ARGS);
+    EXPECT_EQ(LoadedFilter().importGR(1, reinterpret_cast<const ImportSource*>(source.data()),
+                                      nullptr, 0),
+              FLT_ERR_ARGS);
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, TheFileIsReadOnlySharedDuringTheImportAndCursorsNest) {
+    std::string path = WriteTestFile("sharing", Picture32x20());
+    g_inside = {path, CursorDisplayCount(), -1, -1, -1};
+    ObserveModuleCalls(WatchImport);
+    Imported imported = Import(path);
+    ObserveModuleCalls(nullptr);
+    ASSERT_EQ(imported.status, FLT_OK);
+    EXPECT_EQ(g_inside.writableDuringImport, 0) << "nobody may write while it is read";
+    EXPECT_EQ(g_inside.countAtBitmap, 3) << "import, recording and conversion each raise it";
+    EXPECT_EQ(g_inside.countAtMetafile, 2);
+    EXPECT_TRUE(CanOpenForWriting(path));
+    ReleaseHostMetafile(imported.record.metafile);
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, AResultRecordThatCannotBeWrittenIsAFault) {
+    std::string path = WriteTestFile("fault", Picture32x20());
+    EdgeBuffer edge = MapEdgeBuffer(0); // the record lies in the no-access page
+    ASSERT_NE(edge.bytes, nullptr);
+    Bytes source = SourceFor(path);
+    for (int i = 0; i < 200; i++) {
+        ASSERT_EQ(LoadedFilter().importGR(1, reinterpret_cast<const ImportSource*>(source.data()),
+                                          reinterpret_cast<ImportResult*>(edge.bytes), 0),
+                  FLT_ERR_FAULT);
+    }
+    EXPECT_TRUE(CanOpenForWriting(path));
+    UnmapEdgeBuffer(&edge);
+    std::remove(path.c_str());
+}
+
+#ifndef _WIN32
+// Platform calls made to fail on purpose, natively: each failure row of the import.
+TEST_F(ImportGRTest, PlatformFailures) {
+    struct Case {
+        const char* call;
+        uint32_t skip;
+        FilterStatus status;
+        bool fieldsWritten; // left .. resolution written, metafile untouched
+    };
+    const Case cases[] = {
+        {"CreateFileA", 0, FLT_ERR_ARGS, false},    {"GetFileSize", 0, FLT_ERR_ARGS, false},
+        {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the file buffer
+        {"ReadFile", 0, FLT_ERR_READ, false},       {"CreateDIBSection", 0, FLT_ERR_ARGS, false},
+        {"CreateMetaFileA", 0, FLT_ERR_ARGS, true}, {"CreateCompatibleDC", 0, FLT_ERR_MEMORY, true},
+    };
+    std::string path = WriteTestFile("hooks", Picture32x20());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        int64_t files = PlatformLiveFileHandles();
+        int64_t gdi = LiveModuleGdiObjects();
+        PlatformFailCall(c.call, c.skip);
+        Imported imported = Import(path);
+        PlatformClearFailures();
+        EXPECT_EQ(imported.status, c.status);
+        EXPECT_EQ(imported.record.metafile, reinterpret_cast<HMETAFILE>(0x7777));
+        EXPECT_EQ(imported.record.width, c.fieldsWritten ? 32 : kUntouched);
+        EXPECT_EQ(imported.record.resolution, c.fieldsWritten ? 96 : kUntouched);
+        EXPECT_EQ(PlatformLiveFileHandles(), files);
+        EXPECT_EQ(LiveModuleGdiObjects(), gdi);
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, WithoutAPaletteTheMetafileHasNoPaletteRecords) {
+    std::string path = WriteTestFile("nopalette", Picture32x20());
+    PlatformFailCall("CreatePalette", 0);
+    Imported imported = Import(path);
+    PlatformClearFailures();
+    ASSERT_EQ(imported.status, FLT_OK);
+    WmfHeader header;
+    std::vector<WmfRecord> records;
+    ASSERT_TRUE(ReadWmf(MetafileBytes(imported.record.metafile), &header, &records));
+    EXPECT_EQ(RecordFunctions(records),
+              (std::vector<uint16_t>{META_SETSTRETCHBLTMODE, META_SETWINDOWORG, META_SETWINDOWEXT,
+                                     META_DIBBITBLT, 0}));
+    ReleaseHostMetafile(imported.record.metafile);
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, AMetafileThatCannotBeClosedIsMemory) {
+    std::string path = WriteTestFile("noclose", Picture32x20());
+    PlatformFailCall("CloseMetaFile", 0);
+    Imported imported = Import(path);
+    PlatformClearFailures();
+    EXPECT_EQ(imported.status, FLT_ERR_MEMORY);
+    EXPECT_EQ(imported.record.metafile, nullptr);
+    EXPECT_EQ(imported.record.width, 32);
+    std::remove(path.c_str());
+}
+#endif
+
+} // namespace
