@@ -89,9 +89,12 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     header.biYPelsPerMeter = asked.biYPelsPerMeter;
     header.biClrImportant = asked.biClrImportant;
 
+    // Tests can ask for a bitmap handed out without its pixel address, a result callers
+    // must survive although the real call is not known to give it.
+    bool hidePixels = PlatformShouldFail("CreateDIBSection.pixels") != 0;
     std::lock_guard<std::mutex> guard(GdiMutex());
     HBITMAP handle = GdiAdd(object);
     if (bits)
-        *bits = pixels;
+        *bits = hidePixels ? nullptr : pixels;
     return handle;
 }

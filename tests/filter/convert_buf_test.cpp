@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include "platform/platform_testing.h"
+#endif
+
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -249,11 +254,23 @@ TEST_F(ConvertBufToBmpTest, DisposalTwoFillsWhiteOnlyWithAGlobalTable) {
     }
 }
 
+// The cursor's display count seen when the conversion creates its bitmap.
+int g_baseCount = 0;
+int g_countInside = -1;
+
+void WatchConversion(const char* call) {
+    if (std::strcmp(call, "CreateDIBSection") == 0)
+        g_countInside = CursorDisplayCount() - g_baseCount;
+}
+
 TEST_F(ConvertBufToBmpTest, EachCallRaisesTheCursorCountOnceInside) {
-    // The count inside cannot be seen from here; what must hold is that every call,
-    // successful or not, leaves count and cursor as they were (checked in TearDown).
+    g_baseCount = CursorDisplayCount();
+    ObserveModuleCalls(WatchConversion);
     Bytes good = MakeSimpleGif(3, 3, Bytes(9, 1), 2);
     EXPECT_EQ(Convert(good).status, FLT_OK);
+    ObserveModuleCalls(nullptr);
+    EXPECT_EQ(g_countInside, 1);
+    // Failed calls restore count and cursor too (checked in TearDown).
     EXPECT_EQ(Convert(Bytes(30, 0)).status, FLT_ERR_FORMAT);
     BmpResult record = {};
     EXPECT_EQ(LoadedFilter().convertBufToBmp(&record, nullptr, 0), FLT_ERR_ARGS);
@@ -318,5 +335,50 @@ TEST_F(ConvertBufToBmpTest, EightThreadsGiveIdenticalPictures) {
     for (int ok : same)
         EXPECT_EQ(ok, 1);
 }
+
+#ifndef _WIN32
+// Platform calls made to fail on purpose, natively: each failure row of the conversion.
+// The working memory of one conversion of a stream without colour tables is taken in
+// this order: the frame record, the fallback palette, the bitmap description, the index
+// buffer.
+TEST_F(ConvertBufToBmpTest, PlatformFailures) {
+    struct Case {
+        const char* call;
+        uint32_t skip;
+        FilterStatus status;
+        bool sizeSet; // width, height and resolution were set before the failure
+    };
+    const Case cases[] = {
+        {"HeapAlloc", 1, FLT_ERR_ARGS, false},  // the fallback palette
+        {"HeapAlloc", 2, FLT_ERR_MEMORY, true}, // the bitmap description
+        {"CreateDIBSection", 0, FLT_ERR_MEMORY, true},
+        {"CreateDIBSection.pixels", 0, FLT_ERR_MEMORY, true},
+        {"HeapAlloc", 3, FLT_ERR_MEMORY, true}, // the index buffer
+        {"LoadCursorA", 0, FLT_OK, true},
+    };
+    Bytes bytes;
+    PutHeader(bytes, 6, 5, 0);
+    PutFilledFrame(bytes, 0, 0, 6, 5, 2);
+    bytes.push_back(0x3B);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.skip));
+        int64_t bitmaps = PlatformLiveBitmaps();
+        PlatformFailCall(c.call, c.skip);
+        BmpResult record = {};
+        FilterStatus status =
+            LoadedFilter().convertBufToBmp(&record, bytes.data(), uint32_t(bytes.size()));
+        PlatformClearFailures();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(record.width, c.sizeSet ? 6 : 0);
+        EXPECT_EQ(record.resolution, c.sizeSet ? 96 : 0);
+        if (status == FLT_OK) {
+            ReleaseHostBitmap(record.bitmap);
+        } else {
+            EXPECT_EQ(record.bitmap, nullptr);
+        }
+        EXPECT_EQ(PlatformLiveBitmaps(), bitmaps) << "no bitmap of a failed call survives";
+    }
+}
+#endif
 
 } // namespace
