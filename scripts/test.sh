@@ -11,7 +11,8 @@ cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(cmake ninja-build g++ googletest libgif-dev libpng-dev libbenchmark-dev gifsicle
-          binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386)
+          binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
+          imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
 step() { printf '\n==> %s\n' "$*"; }
 
@@ -74,6 +75,17 @@ run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TY
 step "win32: preparing Wine"
 prepare_wine
 run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+# Outside readers of our metafiles: ImageMagick, libwmf and Wine's own playback must give
+# exactly the converted pixels, on the sample and on the giflib cross-check's GIF set.
+step "metafiles read back by ImageMagick, libwmf and Wine"
+if ! bash scripts/check_wmf_readers.sh tests/data/sample.gif build/linux/tests/oracle/gifs/*.gif \
+    >build/wmf-readers.log 2>&1; then
+    grep -E "DIFFERENT|checks" build/wmf-readers.log
+    failures+=("metafile readers")
+else
+    tail -1 build/wmf-readers.log
+fi
 
 echo
 if [ ${#failures[@]} -ne 0 ]; then

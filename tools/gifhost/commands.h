@@ -23,6 +23,14 @@ int RunConvert(const FilterModule* module, const ToolOptions& options,
 int RunImport(const FilterModule* module, const ToolOptions& options,
               const std::vector<std::string>& files, size_t* failed);
 
+// Draws a placeable .wmf file back into pixels through SetMetaFileBitsEx and
+// PlayMetaFile, and writes the picture as BMP (and PNG where supported or asked).
+int RunPlay(const ToolOptions& options, const std::vector<std::string>& files, size_t* failed);
+
+// Plays metafile onto a white report->width x report->height 24-bit DIB section and
+// writes the picture in the forms options ask, beside report->path.
+void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport* report);
+
 // What went wrong with bytes that the filter refused with status, in plain words.
 std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_t>& bytes,
                             FilterStatus status);

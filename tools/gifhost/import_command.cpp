@@ -24,50 +24,6 @@ int MetafileBytes(HMETAFILE metafile, std::vector<uint8_t>* bytes) {
     return GetMetaFileBitsEx(metafile, size, bytes->data()) == size;
 }
 
-// Plays the metafile onto a white width x height 24-bit DIB section and writes the
-// picture in the requested forms.
-void DrawBack(const ToolOptions& options, HMETAFILE metafile, FileReport* report) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = report->width;
-    info.bmiHeader.biHeight = -report->height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP target = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
-    if (!target || !bits) {
-        report->problem = "no bitmap to draw the metafile back into";
-        if (dc)
-            DeleteDC(dc);
-        return;
-    }
-    PictureView picture = {static_cast<const uint8_t*>(bits), report->width, report->height,
-                           size_t((report->width * 24 + 31) / 32 * 4)};
-    std::memset(bits, 0xFF, picture.stride * size_t(report->height));
-    HGDIOBJ previous = SelectObject(dc, target);
-    PlayMetaFile(dc, metafile);
-    std::string error;
-    if (options.writePng && PngSupported()) {
-        std::string path = OutputPath(options, report->path, ".png");
-        if (WritePngFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
-    if (options.writeBmp) {
-        std::string path = OutputPath(options, report->path, ".bmp");
-        if (WriteBmpFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
-    SelectObject(dc, previous);
-    DeleteObject(target);
-    DeleteDC(dc);
-}
-
 void SaveMetafile(const ToolOptions& options, HMETAFILE metafile, FileReport* report) {
     std::vector<uint8_t> bytes, file;
     if (!MetafileBytes(metafile, &bytes)) {
@@ -88,7 +44,7 @@ void SaveMetafile(const ToolOptions& options, HMETAFILE metafile, FileReport* re
         report->written.push_back(path);
     }
     if (options.writePng || options.writeBmp)
-        DrawBack(options, metafile, report);
+        DrawMetafileBack(options, metafile, report);
 }
 
 } // namespace

@@ -29,6 +29,9 @@ const char kUsage[] =
     "  convert  ConvertBufToBmp on the file's bytes; writes the bitmap as FILE.bmp and,\n"
     "           where this build has libpng, FILE.png (or only what --bmp/--png ask)\n"
     "  info     GetImageInfo on the file's bytes: canvas size and resolution\n"
+    "  play     draws FILE.wmf files (placeable, as import writes them) back into pixels\n"
+    "           with the platform's PlayMetaFile; writes FILE.bmp and, where this build\n"
+    "           has libpng, FILE.png (or only what --bmp/--png ask)\n"
     "\n"
     "options:\n"
     "  --png, --bmp       pictures to write (see the commands)\n"
@@ -42,7 +45,7 @@ const char kUsage[] =
     "Exit status: 0 when every file succeeded, 1 when any failed, 2 on a usage or\n"
     "loading error.\n";
 
-enum Command { COMMAND_IMPORT, COMMAND_CONVERT, COMMAND_INFO };
+enum Command { COMMAND_IMPORT, COMMAND_CONVERT, COMMAND_INFO, COMMAND_PLAY };
 
 int UsageError(const char* message, const char* arg) {
     std::fprintf(stderr, "gifhost: %s%s\nTry 'gifhost --help'.\n", message, arg);
@@ -79,9 +82,11 @@ int main(int argc, char** argv) {
             askedPng = 1;
         } else if (!sawCommand && options.inputs.empty() &&
                    (!std::strcmp(arg, "import") || !std::strcmp(arg, "convert") ||
-                    !std::strcmp(arg, "info"))) {
-            command =
-                arg[0] == 'i' ? (arg[1] == 'm' ? COMMAND_IMPORT : COMMAND_INFO) : COMMAND_CONVERT;
+                    !std::strcmp(arg, "info") || !std::strcmp(arg, "play"))) {
+            command = !std::strcmp(arg, "import")    ? COMMAND_IMPORT
+                      : !std::strcmp(arg, "convert") ? COMMAND_CONVERT
+                      : !std::strcmp(arg, "info")    ? COMMAND_INFO
+                                                     : COMMAND_PLAY;
             sawCommand = 1;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return UsageError("unknown option ", arg);
@@ -98,7 +103,7 @@ int main(int argc, char** argv) {
         }
     }
     options.writeWmf = 1;
-    if (command == COMMAND_CONVERT && !askedBmp && !askedPng) {
+    if ((command == COMMAND_CONVERT || command == COMMAND_PLAY) && !askedBmp && !askedPng) {
         askedBmp = 1;
         askedPng = PngSupported();
     }
@@ -126,6 +131,9 @@ int main(int argc, char** argv) {
         break;
     case COMMAND_INFO:
         allGood = RunInfo(&module, options, files, &failed);
+        break;
+    case COMMAND_PLAY:
+        allGood = RunPlay(options, files, &failed);
         break;
     }
     UnloadFilterModule(&module);

@@ -35,6 +35,14 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+void MakeFolder(const std::string& path) {
+#ifdef _WIN32
+    mkdir(path.c_str());
+#else
+    mkdir(path.c_str(), 0777);
+#endif
+}
+
 bool EndsWithGif(const std::string& name) {
     if (name.size() < 4)
         return false;
@@ -109,6 +117,8 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
 
 std::string OutputPath(const ToolOptions& options, const std::string& input,
                        const char* extension) {
+    if (!options.outputDir.empty() && !IsFolder(options.outputDir))
+        MakeFolder(options.outputDir);
     size_t slash = input.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? "" : input.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
@@ -121,15 +131,16 @@ std::string OutputPath(const ToolOptions& options, const std::string& input,
 }
 
 void PrintReport(const ToolOptions& options, const FileReport& report, size_t index, size_t count) {
+    // A report without a status comes from a command that calls no export.
+    const bool succeeded =
+        report.problem.empty() && (!report.haveStatus || report.status == FLT_OK);
     if (options.json) {
         std::string line = "{\"file\":" + JsonString(report.path);
         if (report.haveStatus) {
             line += ",\"status\":" + JsonString(StatusName(report.status));
             line += ",\"code\":" + std::to_string(report.status);
         }
-        line += std::string(",\"ok\":") +
-                (report.haveStatus && report.status == FLT_OK && report.problem.empty() ? "true"
-                                                                                        : "false");
+        line += std::string(",\"ok\":") + (succeeded ? "true" : "false");
         line += ",\"width\":" + std::to_string(report.width);
         line += ",\"height\":" + std::to_string(report.height);
         line += ",\"resolution\":" + std::to_string(report.resolution);
@@ -149,9 +160,10 @@ void PrintReport(const ToolOptions& options, const FileReport& report, size_t in
     line += report.path + ": ";
     if (report.haveStatus)
         line += std::string(StatusName(report.status)) + " (" + std::to_string(report.status) + ")";
-    if (report.haveStatus && report.status == FLT_OK) {
-        line += " canvas " + std::to_string(report.width) + " x " + std::to_string(report.height) +
-                ", " + std::to_string(report.resolution) + " dpi";
+    if (succeeded || (report.haveStatus && report.status == FLT_OK)) {
+        line += std::string(report.haveStatus ? " " : "") + "canvas " +
+                std::to_string(report.width) + " x " + std::to_string(report.height) + ", " +
+                std::to_string(report.resolution) + " dpi";
         for (const std::string& out : report.written)
             line += ", wrote " + out;
     }
