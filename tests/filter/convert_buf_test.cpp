@@ -1,6 +1,6 @@
 // ConvertBufToBmp through the loaded module: the record, the canvas, palettes, the
 // fill rule, top-down rows, the wait cursor, faults on unreadable buffers, threads.
-#include "tests/filter/loaded_filter.h"
+#include "tests/filter/module_test_fixture.h"
 
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
@@ -78,27 +78,7 @@ void PutFilledFrame(Bytes& out, uint32_t left, uint32_t top, uint32_t w, uint32_
     PutSubBlocks(out, LzwEncode(Bytes(size_t(w) * h, index), 2));
 }
 
-class ConvertBufToBmpTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        heapBlocks = LiveModuleHeapBlocks();
-        gdiObjects = LiveModuleGdiObjects();
-        // A cursor of the host's is current, as in an editor; it must be current again
-        // after every call.
-        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        cursorCount = CursorDisplayCount();
-        cursor = GetCursor();
-    }
-    void TearDown() override {
-        EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
-        EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";
-        EXPECT_EQ(CursorDisplayCount(), cursorCount);
-        EXPECT_EQ(GetCursor(), cursor);
-    }
-    int64_t heapBlocks = 0, gdiObjects = 0;
-    int cursorCount = 0;
-    HCURSOR cursor = nullptr;
-};
+typedef ModuleTest ConvertBufToBmpTest;
 
 TEST_F(ConvertBufToBmpTest, CanvasIsTheScreenGrownToEveryFrame) {
     Bytes inside;

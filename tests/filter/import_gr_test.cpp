@@ -1,6 +1,6 @@
 // ImportGR through the loaded module, as the host calls it: the records, the file's
 // size and sharing rules, failed conversions, the recorded metafile and its playback.
-#include "tests/filter/loaded_filter.h"
+#include "tests/filter/module_test_fixture.h"
 
 #include "tests/platform/import_recording.h"
 #include "tests/platform/wmf_bytes.h"
@@ -122,28 +122,7 @@ void WatchImport(const char* call) {
     }
 }
 
-class ImportGRTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-        heapBlocks = LiveModuleHeapBlocks();
-        gdiObjects = LiveModuleGdiObjects();
-        cursorCount = CursorDisplayCount();
-        cursor = GetCursor();
-    }
-    void TearDown() override {
-#ifndef _WIN32
-        PlatformClearFailures();
-#endif
-        EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
-        EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";
-        EXPECT_EQ(CursorDisplayCount(), cursorCount);
-        EXPECT_EQ(GetCursor(), cursor);
-    }
-    int64_t heapBlocks = 0, gdiObjects = 0;
-    int cursorCount = 0;
-    HCURSOR cursor = nullptr;
-};
+typedef ModuleTest ImportGRTest;
 
 TEST_F(ImportGRTest, MetafileRecordsTheConvertedPictureAndPlaysItBack) {
     Bytes gif = Picture32x20();

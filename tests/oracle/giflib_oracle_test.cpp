@@ -17,39 +17,11 @@
 #include "gif/lzw_decoder.h"
 #include "tests/oracle/giflib_reference.h"
 #include "tests/oracle/gifimport_pipeline.h"
+#include "tests/oracle/oracle_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
 
 namespace {
-
-// The folder of the GIF set: GIF_ORACLE_DIR when set, else where CTest's set-up writes.
-std::string OracleDir() {
-    const char* dir = std::getenv("GIF_ORACLE_DIR");
-    return dir ? dir : ORACLE_GIF_DIR;
-}
-
-std::vector<std::string> OracleGifPaths() {
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(OracleDir(), error))
-        if (entry.path().extension() == ".gif")
-            paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
-Bytes ReadWholeFile(const std::string& path) {
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
-    return bytes;
-}
 
 // One file of the set, read by both decoders.
 struct OracleFile {
@@ -81,7 +53,7 @@ void CloseOracleFile(OracleFile* file) {
 // Opens a file of the set with both decoders. When either refuses it, reports that,
 // closes the file and returns false.
 bool OpenSetFile(const std::string& path, OracleFile* file) {
-    OpenOracleFile(ReadWholeFile(path), file);
+    OpenOracleFile(ReadOracleFile(path), file);
     if (file->gif && file->parsed)
         return true;
     ADD_FAILURE() << (file->gif ? "our parser" : "giflib") << " refuses the file";
@@ -123,8 +95,8 @@ Bytes DecodeOurs(const GifFrame* frame, uint8_t fill, FilterStatus* status) {
 // Every file of the set, opened; fails the calling test when the set is missing.
 std::vector<std::string> RequireOracleSet() {
     std::vector<std::string> paths = OracleGifPaths();
-    EXPECT_FALSE(paths.empty()) << "no GIFs in " << OracleDir()
-                                << ": run make_oracle_gifs.sh (CTest does it first)";
+    EXPECT_FALSE(paths.empty()) << "no GIFs in the oracle set: run make_oracle_gifs.sh "
+                                   "(CTest does it first)";
     return paths;
 }
 

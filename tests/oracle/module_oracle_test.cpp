@@ -2,6 +2,7 @@
 // writer's seeds re-encoded by gifsicle), the bitmap the export hands out holds exactly
 // the picture that a composition loop over giflib's frames gives.
 #include "tests/oracle/giflib_reference.h"
+#include "tests/oracle/oracle_files.h"
 
 #include "host/filter_module.h"
 
@@ -19,30 +20,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-std::vector<std::string> OracleGifPaths() {
-    const char* dir = std::getenv("GIF_ORACLE_DIR");
-    std::vector<std::string> paths;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(dir ? dir : ORACLE_GIF_DIR, error))
-        if (entry.path().extension() == ".gif")
-            paths.push_back(entry.path().string());
-    std::sort(paths.begin(), paths.end());
-    return paths;
-}
-
-Bytes ReadWholeFile(const std::string& path) {
-    Bytes bytes;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
-    return bytes;
-}
-
 TEST(ModuleOracle, ConvertBufToBmpMatchesCompositionOverGiflibFrames) {
     FilterModule module;
     char error[256];
@@ -51,7 +28,7 @@ TEST(ModuleOracle, ConvertBufToBmpMatchesCompositionOverGiflibFrames) {
     ASSERT_GE(paths.size(), 50u) << "the GIF set was not written";
     for (const std::string& path : paths) {
         SCOPED_TRACE(path.substr(path.find_last_of('/') + 1));
-        Bytes bytes = ReadWholeFile(path);
+        Bytes bytes = ReadOracleFile(path);
         GiflibSource source = {bytes.data(), bytes.size(), 0};
         GifFileType* gif = SlurpWithGiflib(&source);
         ASSERT_NE(gif, nullptr);

@@ -18,24 +18,6 @@ int ViewOfBitmap(HBITMAP bitmap, PictureView* view) {
     return 1;
 }
 
-void WritePictures(const ToolOptions& options, const PictureView& picture, FileReport* report) {
-    std::string error;
-    if (options.writeBmp) {
-        std::string path = OutputPath(options, report->path, ".bmp");
-        if (WriteBmpFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
-    if (options.writePng && PngSupported()) {
-        std::string path = OutputPath(options, report->path, ".png");
-        if (WritePngFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
-}
-
 } // namespace
 
 int RunConvert(const FilterModule* module, const ToolOptions& options,
@@ -58,7 +40,7 @@ int RunConvert(const FilterModule* module, const ToolOptions& options,
             } else {
                 PictureView picture;
                 if (ViewOfBitmap(bmp.bitmap, &picture))
-                    WritePictures(options, picture, &report);
+                    WritePictureFiles(options, picture, &report);
                 else
                     report.problem = "the bitmap's pixels cannot be read";
                 DeleteObject(bmp.bitmap);

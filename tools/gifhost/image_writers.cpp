@@ -109,3 +109,21 @@ int WritePngFile(const std::string&, const PictureView&, std::string* error) {
     return 0;
 }
 #endif
+
+void WritePictureFiles(const ToolOptions& options, const PictureView& picture, FileReport* report) {
+    std::string error;
+    if (options.writeBmp) {
+        std::string path = OutputPath(options, report->path, ".bmp");
+        if (WriteBmpFile(path, picture, &error))
+            report->written.push_back(path);
+        else
+            report->problem = error;
+    }
+    if (options.writePng && PngSupported()) {
+        std::string path = OutputPath(options, report->path, ".png");
+        if (WritePngFile(path, picture, &error))
+            report->written.push_back(path);
+        else
+            report->problem = error;
+    }
+}

@@ -23,4 +23,11 @@ int PngSupported();
 // An 8-bit RGB PNG through libpng. Returns 0 with a reason in *error on failure.
 int WritePngFile(const std::string& path, const PictureView& picture, std::string* error);
 
+struct ToolOptions;
+struct FileReport;
+
+// Writes picture as report->path's name with .bmp and .png, as options ask (PNG only
+// where supported), into the report's list of files written or its problem.
+void WritePictureFiles(const ToolOptions& options, const PictureView& picture, FileReport* report);
+
 #endif

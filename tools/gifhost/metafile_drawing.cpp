@@ -29,21 +29,7 @@ void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport
     std::memset(bits, 0xFF, picture.stride * size_t(report->height));
     HGDIOBJ previous = SelectObject(dc, target);
     PlayMetaFile(dc, metafile);
-    std::string error;
-    if (options.writePng && PngSupported()) {
-        std::string path = OutputPath(options, report->path, ".png");
-        if (WritePngFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
-    if (options.writeBmp) {
-        std::string path = OutputPath(options, report->path, ".bmp");
-        if (WriteBmpFile(path, picture, &error))
-            report->written.push_back(path);
-        else
-            report->problem = error;
-    }
+    WritePictureFiles(options, picture, report);
     SelectObject(dc, previous);
     DeleteObject(target);
     DeleteDC(dc);

@@ -1,0 +1,40 @@
+// A test fixture for the exports that show the wait cursor and use working memory and
+// graphics objects: a host's cursor is current before each test, and afterwards the
+// module's live heap blocks and GDI objects, the cursor's display count and the current
+// cursor must be as they were.
+#ifndef TESTS_FILTER_MODULE_TEST_FIXTURE_H
+#define TESTS_FILTER_MODULE_TEST_FIXTURE_H
+
+#include "tests/filter/loaded_filter.h"
+#include "tests/support/cursor_count.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include "platform/platform_testing.h"
+#endif
+
+class ModuleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        heapBlocks = LiveModuleHeapBlocks();
+        gdiObjects = LiveModuleGdiObjects();
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+        cursorCount = CursorDisplayCount();
+        cursor = GetCursor();
+    }
+    void TearDown() override {
+#ifndef _WIN32
+        PlatformClearFailures();
+#endif
+        EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
+        EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";
+        EXPECT_EQ(CursorDisplayCount(), cursorCount);
+        EXPECT_EQ(GetCursor(), cursor);
+    }
+    int64_t heapBlocks = 0, gdiObjects = 0;
+    int cursorCount = 0;
+    HCURSOR cursor = nullptr;
+};
+
+#endif
