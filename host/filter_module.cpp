@@ -22,8 +22,8 @@ const char* DefaultFilterModulePath() {
 #ifdef _WIN32
     return FilterModuleFileName();
 #else
-    static std::string path;
-    if (path.empty()) {
+    // Built once, thread-safely: hosts and tests may ask from several threads at once.
+    static const std::string path = [] {
         char self[4096];
         ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
         std::string dir = ".";
@@ -33,8 +33,8 @@ const char* DefaultFilterModulePath() {
             size_t slash = dir.rfind('/');
             dir = slash == std::string::npos ? "." : dir.substr(0, slash);
         }
-        path = dir + "/" + FilterModuleFileName();
-    }
+        return dir + "/" + FilterModuleFileName();
+    }();
     return path.c_str();
 #endif
 }

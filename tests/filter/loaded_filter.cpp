@@ -38,27 +38,27 @@ HANDLE NewHeap(const std::vector<HANDLE>& before, const std::vector<HANDLE>& aft
 
 } // namespace
 
+// Loaded once for the whole test program; the first caller may be any of several threads.
 const FilterModule& LoadedFilter() {
-    static FilterModule module;
-    static bool loaded = false;
-    if (!loaded) {
+    static const FilterModule module = [] {
+        FilterModule loaded{};
         char error[256];
 #ifdef _WIN32
         std::vector<HANDLE> before = ProcessHeaps();
 #endif
-        if (!LoadFilterModule(DefaultFilterModulePath(), &module, error)) {
+        if (!LoadFilterModule(DefaultFilterModulePath(), &loaded, error)) {
             std::fprintf(stderr, "%s\n", error);
             std::abort();
         }
 #ifdef _WIN32
         g_moduleHeap = NewHeap(before, ProcessHeaps());
-        if (InstallGdiCounter(static_cast<HMODULE>(module.handle)) < 0) {
+        if (InstallGdiCounter(static_cast<HMODULE>(loaded.handle)) < 0) {
             std::fprintf(stderr, "cannot count the module's GDI objects\n");
             std::abort();
         }
 #endif
-        loaded = true;
-    }
+        return loaded;
+    }();
     return module;
 }
 
