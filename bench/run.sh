@@ -3,10 +3,11 @@
 # and prints a table of MB/s per file and decoder, then the instructions per pixel of our
 # decoder under callgrind for the photo and the flat file. Not part of the tests.
 # Usage: bash bench/run.sh [Google Benchmark options, e.g. --benchmark_filter=photo]
+# GIFIMPORT_BENCH_BUILD names another build folder than build/bench.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$root/build/bench"
+build="${GIFIMPORT_BENCH_BUILD:-$root/build/bench}"
 gifs="$build/gifs"
 
 packages=(cmake ninja-build g++ libbenchmark-dev libgif-dev libstb-dev valgrind)
@@ -82,9 +83,9 @@ for name in photo flat; do
         /^ *[0-9,]+ \(.*\) +[^ ]*:/ {
             ir = $1
             gsub(/,/, "", ir)
-            if ($0 ~ /:(DecodeFrame|ReadCode|NextRow)\(/)
+            if ($0 ~ /:(DecodeFrame[A-Za-z]*|ReadCode[A-Za-z]*|NextRow|ReorderInterlacedRows)\(/)
                 decode += ir
-            else if ($0 ~ /:PutFrameOnCanvas\(/)
+            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRowOf[A-Za-z]*|BuildFrameColours)\(/)
                 draw += ir
         }
         END {

@@ -1,9 +1,16 @@
 // Canvas compositor: the disposal walk over the frame list, drawing of decoded frames
-// through their palettes, the clipped rectangle fill and the fallback palette.
+// through their palettes, the clipped rectangle fill and the fallback palette. Frames
+// are decoded in data order by the fast decoder and drawn row by row in display order;
+// the white background is written only where the first drawn frame does not cover it.
 #include "gif/compositor.h"
 
+#include <cstring>
+
+#include "gif/frame_colours.h"
 #include "gif/gif_memory.h"
+#include "gif/interlace.h"
 #include "gif/lzw_decoder.h"
+#include "gif/lzw_fast_decoder.h"
 
 namespace {
 
@@ -43,6 +50,91 @@ RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
     return cursor;
 }
 
+// The tests of PutFrameOnCanvas before anything is drawn: resolves a null palette to the
+// frame's local colour table and checks that the frame fits the canvas.
+FilterStatus CheckFrame(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
+                        const uint8_t** palette, int32_t* count) {
+    if (!*palette) {
+        *palette = frame->localPalette;
+        *count = frame->localPaletteCount;
+        if (!*palette)
+            return FLT_ERR_FORMAT;
+    }
+    if (*count == 0)
+        return FLT_ERR_FORMAT;
+    if (FrameLeft(frame) + FrameWidth(frame) > canvasWidth ||
+        FrameTop(frame) + FrameHeight(frame) > canvasHeight)
+        return FLT_ERR_FORMAT;
+    return FLT_OK;
+}
+
+// The colour table of the frame drawn last, kept so that the next frame with the same
+// palette and transparency (the common case in an animation) does not build it again.
+struct ColoursCache {
+    FrameColours colours;
+    FrameColoursKey key;
+    int built;
+};
+
+const FrameColours* ColoursFor(ColoursCache* cache, const uint8_t* palette, int32_t count,
+                               const GifFrame* frame, int overWhite) {
+    const FrameColoursKey key = {palette, uint32_t(count), frame->transparentIndex, overWhite};
+    if (!cache->built || cache->key.palette != key.palette || cache->key.count != key.count ||
+        cache->key.transparent != key.transparent ||
+        cache->key.undrawnAsWhite != key.undrawnAsWhite) {
+        BuildFrameColours(&cache->colours, &key);
+        cache->key = key;
+        cache->built = 1;
+    }
+    return &cache->colours;
+}
+
+// Draws a frame of at least one pixel that has passed CheckFrame. Its indices are in
+// display order, or, when dataOrder is set for an interlaced frame, in the order of the
+// passes. With overWhite set every pixel of the frame is written, those of indices that
+// are not drawn in white: the canvas beneath is white and not yet written.
+void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
+               const FrameColours* colours, int dataOrder) {
+    const size_t stride = CanvasStride(canvasWidth);
+    const int32_t left = FrameLeft(frame);
+    const int32_t top = FrameTop(frame);
+    const uint32_t width = uint32_t(FrameWidth(frame));
+    const uint32_t height = uint32_t(FrameHeight(frame));
+    // Canvas rows are written top to bottom also for a frame whose indices come in the
+    // order of the interlace passes: their data rows are read out of order instead, which
+    // keeps the writes to the larger canvas sequential.
+    const int passes = dataOrder && frame->interlaced;
+    for (uint32_t y = 0; y < height; y++) {
+        const uint32_t row = passes ? DataRowOfDisplayRow(y, height) : y;
+        uint8_t* pixels = CanvasPixel(canvas, stride, left, top + int32_t(y));
+        const uint8_t* rowIndices = indices + size_t(row) * width;
+        if (colours->everyIndexDrawn)
+            DrawRowOfEveryIndex(pixels, rowIndices, width, colours);
+        else
+            DrawRowOfDrawnIndices(pixels, rowIndices, width, colours);
+    }
+}
+
+// Whitens the canvas around the frame's rectangle, which lies inside it.
+void FillAroundFrame(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,
+                     const GifFrame* frame) {
+    const CanvasRect rect = FrameRect(frame);
+    FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                   CanvasRect{0, 0, canvasWidth - 1, rect.top - 1}, kWhite);
+    FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                   CanvasRect{0, rect.bottom + 1, canvasWidth - 1, canvasHeight - 1}, kWhite);
+    FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                   CanvasRect{0, rect.top, rect.left - 1, rect.bottom}, kWhite);
+    FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                   CanvasRect{rect.right + 1, rect.top, canvasWidth - 1, rect.bottom}, kWhite);
+}
+
+void FillWholeCanvas(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight) {
+    if (canvasWidth > 0 && canvasHeight > 0)
+        FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                       CanvasRect{0, 0, canvasWidth - 1, canvasHeight - 1}, kWhite);
+}
+
 } // namespace
 
 size_t CanvasStride(int32_t width) {
@@ -58,19 +150,19 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         return FLT_ERR_INTERNAL;
 
     FilterStatus result = FLT_OK;
-    // The logical screen's background colour plays no part: the picture starts white.
-    if (canvasWidth > 0 && canvasHeight > 0) {
-        CanvasRect whole = {0, 0, canvasWidth - 1, canvasHeight - 1};
-        FillCanvasRect(canvas, canvasWidth, canvasHeight, whole, kWhite);
-    }
-
+    // The picture starts white (the logical screen's background colour plays no part),
+    // but the white is written late: the first frame drawn writes every pixel of its
+    // rectangle, white where its indices are not drawn, and the white goes around it.
+    int whitePending = 1;
+    ColoursCache cache;
+    cache.built = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next) {
         // A frame that is disposed of before the next one leaves no mark, so it is not
         // decoded; the last frame is always drawn.
         if (frame->next && frame->disposalMethod == kDisposeToPrevious)
             continue;
         if (frame->next && frame->disposalMethod == kDisposeToBackground) {
-            if (fillFlag)
+            if (fillFlag && !whitePending)
                 FillCanvasRect(canvas, canvasWidth, canvasHeight, FrameRect(frame), kWhite);
             continue;
         }
@@ -78,7 +170,7 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         const uint8_t* framePalette = palette;
         int32_t frameCount = count;
         if (frame->localPaletteCount != 0) {
-            framePalette = nullptr; // PutFrameOnCanvas takes the local colour table
+            framePalette = nullptr; // the frame's local colour table
             frameCount = 0;
         }
 
@@ -89,22 +181,37 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
                                       framePalette, frameCount);
             continue;
         }
-        // Not cleared: the decoder sets every byte, also of rows the data never reaches.
+        // Not cleared: the decoders set every byte, also of rows the data never reaches.
         uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
-        if (!indices)
+        if (!indices) {
+            if (whitePending)
+                FillWholeCanvas(canvas, canvasWidth, canvasHeight);
             return FLT_ERR_MEMORY;
-        RowCursor cursor = CursorOver(indices, frame);
-        FilterStatus status = DecodeFrame(frame, &cursor);
-        if (status != FLT_OK) {
-            GifMemFree(indices);
-            return status;
         }
         // Only the last frame's refusal reaches the caller; an earlier refused frame
-        // simply leaves no mark.
-        result = PutFrameOnCanvas(canvas, indices, canvasWidth, canvasHeight, frame, framePalette,
-                                  frameCount);
+        // simply leaves no mark, so it need not be decoded either.
+        result = CheckFrame(frame, canvasWidth, canvasHeight, &framePalette, &frameCount);
+        if (result == FLT_OK) {
+            size_t produced = 0;
+            int dataOrder = 1;
+            if (DecodeFrameInDataOrder(frame, indices, size, &produced)) {
+                // A begun row is completed with index 0, and rows never reached are 0.
+                std::memset(indices + produced, 0, size - produced);
+            } else {
+                RowCursor cursor = CursorOver(indices, frame);
+                DecodeFrameStepwise(frame, &cursor);
+                dataOrder = 0;
+            }
+            DrawFrame(canvas, canvasWidth, indices, frame,
+                      ColoursFor(&cache, framePalette, frameCount, frame, whitePending), dataOrder);
+            if (whitePending)
+                FillAroundFrame(canvas, canvasWidth, canvasHeight, frame);
+            whitePending = 0;
+        }
         GifMemFree(indices);
     }
+    if (whitePending)
+        FillWholeCanvas(canvas, canvasWidth, canvasHeight);
     return result;
 }
 
@@ -113,41 +220,14 @@ FilterStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t c
                               int32_t count) {
     if (!canvas || !frame)
         return FLT_ERR_INTERNAL;
-    if (!palette) {
-        palette = frame->localPalette;
-        count = frame->localPaletteCount;
-        if (!palette)
-            return FLT_ERR_FORMAT;
-    }
-    if (count == 0)
-        return FLT_ERR_FORMAT;
-
-    const int32_t left = FrameLeft(frame);
-    const int32_t top = FrameTop(frame);
-    const int32_t width = FrameWidth(frame);
-    const int32_t height = FrameHeight(frame);
-    if (left + width > canvasWidth || top + height > canvasHeight)
-        return FLT_ERR_FORMAT;
-    if (width == 0 || height == 0)
+    const FilterStatus status = CheckFrame(frame, canvasWidth, canvasHeight, &palette, &count);
+    if (status != FLT_OK)
+        return status;
+    if (FrameWidth(frame) == 0 || FrameHeight(frame) == 0)
         return FLT_OK; // nothing to draw, and an empty frame may come without indices
-
-    const size_t stride = CanvasStride(canvasWidth);
-    const uint32_t entries = uint32_t(count);
-    // The transparent index is a signed 16-bit value: -1 (none given) matches no index.
-    const int32_t transparent = frame->transparentIndex;
-    for (int32_t y = 0; y < height; y++) {
-        const uint8_t* row = indices + size_t(y) * size_t(width);
-        uint8_t* pixel = CanvasPixel(canvas, stride, left, top + y);
-        for (int32_t x = 0; x < width; x++, pixel += 3) {
-            const uint8_t index = row[x];
-            if (index >= entries || index == transparent)
-                continue;
-            const uint8_t* entry = palette + 3 * size_t(index);
-            pixel[0] = entry[2];
-            pixel[1] = entry[1];
-            pixel[2] = entry[0];
-        }
-    }
+    ColoursCache cache;
+    cache.built = 0;
+    DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0), 0);
     return FLT_OK;
 }
 
@@ -171,15 +251,17 @@ void FillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight, 
     if (rect.right < rect.left || rect.bottom < rect.top)
         return;
 
+    // The first row pixel by pixel, the others as copies of it.
     const size_t stride = CanvasStride(canvasWidth);
-    for (int32_t y = rect.top; y <= rect.bottom; y++) {
-        uint8_t* pixel = CanvasPixel(canvas, stride, rect.left, y);
-        for (int32_t x = rect.left; x <= rect.right; x++, pixel += 3) {
-            pixel[0] = colour.blue;
-            pixel[1] = colour.green;
-            pixel[2] = colour.red;
-        }
+    const size_t rowBytes = 3 * size_t(rect.right - rect.left + 1);
+    uint8_t* const first = CanvasPixel(canvas, stride, rect.left, rect.top);
+    for (size_t at = 0; at < rowBytes; at += 3) {
+        first[at] = colour.blue;
+        first[at + 1] = colour.green;
+        first[at + 2] = colour.red;
     }
+    for (int32_t y = rect.top + 1; y <= rect.bottom; y++)
+        std::memcpy(CanvasPixel(canvas, stride, rect.left, y), first, rowBytes);
 }
 
 uint8_t* BuildDefaultPalette() {

@@ -1,10 +1,13 @@
-// LZW frame decoder: reads variable-width codes from a frame's data sub-blocks, expands
-// them through a 4096-code string table and writes the indices row by row through the
-// row cursor, in plain or four-pass interlaced order.
+// LZW frame decoder: the fast decoder in data order for a frame whose cursor stands at
+// its start, then the rows put in display order; the stepwise decoder, one table step
+// per index through the row cursor, for everything else; the code reader; the cursor.
 #include "gif/lzw_decoder.h"
 
 #include <cstddef>
 #include <cstring>
+
+#include "gif/interlace.h"
+#include "gif/lzw_fast_decoder.h"
 
 namespace {
 
@@ -12,13 +15,6 @@ const uint32_t kMaxCodeWidth = 12;
 const uint32_t kStackSize = 4096;
 // Above this the clear code would lie at 4096 or beyond, outside every table.
 const uint32_t kMaxMinCodeSize = 11;
-
-// First row and row step of each pass of the GIF interlaced order.
-struct InterlacePass {
-    int32_t firstRow;
-    int32_t rowStep;
-};
-const InterlacePass kInterlacePasses[4] = {{0, 8}, {4, 8}, {2, 4}, {1, 2}};
 
 // Entry n cuts a code to its n low bits.
 const uint32_t kCodeMasks[kMaxCodeWidth + 1] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
@@ -101,9 +97,37 @@ uint32_t PushString(LzwDecoder* decoder, uint32_t depth, uint32_t code, uint32_t
     return depth;
 }
 
+// A cursor as the caller sets it up at the top of a frame of the given width.
+int IsCursorAtStart(const RowCursor* cursor, int32_t width) {
+    return cursor->rowStart == cursor->buffer && cursor->row == 0 && cursor->pass == 0 &&
+           cursor->rowStep == 8 && cursor->stride == width && cursor->done == 0;
+}
+
 } // namespace
 
 FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+    const int32_t width = FrameWidth(frame);
+    // An empty frame has no index buffer to write to; its data is not read.
+    if (width == 0 || cursor->height <= 0)
+        return FLT_OK;
+    if (IsCursorAtStart(cursor, width)) {
+        const size_t size = size_t(width) * size_t(cursor->height);
+        size_t produced = 0;
+        if (DecodeFrameInDataOrder(frame, cursor->buffer, size, &produced)) {
+            // A begun row is completed with index 0, and rows never reached are index 0.
+            std::memset(cursor->buffer + produced, 0, size - produced);
+            if (cursor->interlaced)
+                ReorderInterlacedRows(cursor->buffer, uint32_t(width), uint32_t(cursor->height));
+            // The cursor ends where the stepwise decoder leaves it: past every row.
+            for (int32_t row = 0; row < cursor->height; row++)
+                NextRow(cursor);
+            return FLT_OK;
+        }
+    }
+    return DecodeFrameStepwise(frame, cursor);
+}
+
+FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     LzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
 

@@ -1,0 +1,103 @@
+// Palette to canvas pixels: the per-index pixel table of a frame and the row loops. A
+// pixel is written as a four-byte store whose spare byte the next pixel overwrites; the
+// last one of a run takes three bytes, so that nothing past the run is touched.
+#include "gif/frame_colours.h"
+
+#include <cstring>
+
+namespace {
+
+uint32_t Load4(const uint8_t* at) {
+    uint32_t value;
+    std::memcpy(&value, at, 4);
+    return value;
+}
+
+void Store4(uint8_t* at, uint32_t value) {
+    std::memcpy(at, &value, 4);
+}
+
+void Store3(uint8_t* at, uint32_t value) {
+    std::memcpy(at, &value, 3);
+}
+
+// Four bytes in memory order as one word, whatever the machine's byte order.
+uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+    const uint8_t bytes[4] = {b0, b1, b2, b3};
+    return Load4(bytes);
+}
+
+// The fourth byte of the pixel of an index that is not drawn.
+const uint8_t kNotDrawn = 0xFF;
+
+} // namespace
+
+void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
+    // Drawn as white over a white canvas, or not drawn at all.
+    const uint32_t undrawnPixel =
+        key->undrawnAsWhite ? Word(0xFF, 0xFF, 0xFF, 0) : Word(0, 0, 0, kNotDrawn);
+    const uint32_t drawnCount = key->count < 256 ? key->count : 256;
+    const uint8_t* entry = key->palette;
+    for (uint32_t i = 0; i < drawnCount; i++, entry += 3)
+        colours->pixel[i] = Word(entry[2], entry[1], entry[0], 0);
+    for (uint32_t i = drawnCount; i < 256; i++)
+        colours->pixel[i] = undrawnPixel;
+    // The transparent index is a signed 16-bit value: -1 (none given) matches no index.
+    int someUndrawn = drawnCount < 256;
+    if (key->transparent >= 0 && key->transparent < int32_t(drawnCount)) {
+        colours->pixel[key->transparent] = undrawnPixel;
+        someUndrawn = 1;
+    }
+    colours->everyIndexDrawn = !someUndrawn || key->undrawnAsWhite;
+}
+
+void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
+                         const FrameColours* colours) {
+    const uint32_t* pixel = colours->pixel;
+    size_t x = 0;
+    for (; x + 4 < width; x += 4, pixels += 12) {
+        Store4(pixels, pixel[indices[x]]);
+        Store4(pixels + 3, pixel[indices[x + 1]]);
+        Store4(pixels + 6, pixel[indices[x + 2]]);
+        Store4(pixels + 9, pixel[indices[x + 3]]);
+    }
+    for (; x + 1 < width; x++, pixels += 3)
+        Store4(pixels, pixel[indices[x]]);
+    Store3(pixels, pixel[indices[x]]);
+}
+
+void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width,
+                           const FrameColours* colours) {
+    // Four pixels at a time: a group that is drawn whole (the inside of a sprite) or not
+    // at all (its transparent surroundings) takes one test; only groups at the edges
+    // test their pixels one by one. (Choosing each byte by a mask instead of a branch
+    // measured slower on sprite animations.)
+    const uint32_t* pixel = colours->pixel;
+    const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
+    const uint8_t* const groupsEnd = indices + (width & ~size_t(3));
+    const uint8_t* group = indices;
+    for (; group < groupsEnd; group += 4, pixels += 12) {
+        const uint32_t p0 = pixel[group[0]], p1 = pixel[group[1]];
+        const uint32_t p2 = pixel[group[2]], p3 = pixel[group[3]];
+        if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
+            Store4(pixels, p0);
+            Store4(pixels + 3, p1);
+            Store4(pixels + 6, p2);
+            Store3(pixels + 9, p3);
+        } else if ((p0 & p1 & p2 & p3 & notDrawn) == 0) {
+            if ((p0 & notDrawn) == 0)
+                Store3(pixels, p0);
+            if ((p1 & notDrawn) == 0)
+                Store3(pixels + 3, p1);
+            if ((p2 & notDrawn) == 0)
+                Store3(pixels + 6, p2);
+            if ((p3 & notDrawn) == 0)
+                Store3(pixels + 9, p3);
+        }
+    }
+    for (; group < indices + width; group++, pixels += 3) {
+        const uint32_t p = pixel[*group];
+        if ((p & notDrawn) == 0)
+            Store3(pixels, p);
+    }
+}

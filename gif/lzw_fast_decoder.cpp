@@ -1,0 +1,272 @@
+// The fast LZW decoder. Every string that the table holds, in data that keeps to the
+// rules, has appeared whole in the output: a new entry is the previous code's string
+// followed by the first index of the current one, and those lie side by side. So an
+// entry is just where that string starts in the output and how long it is, and
+// expanding a code is one short copy from earlier output.
+#include "gif/lzw_fast_decoder.h"
+
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+const uint32_t kMaxCodeWidth = 12;
+const uint32_t kTableCodes = 4096;
+const uint32_t kMaxMinCodeSize = 11;
+// Bytes moved by one step of a string copy; every copy source has this much slack.
+const size_t kCopyStep = 16;
+// Stripped code bytes held at once, and zero bytes after them for the last code.
+const size_t kWindowBytes = 4096;
+const size_t kWindowSlack = 8;
+const size_t kMaxSubBlock = 255;
+// No string is longer than the table has codes, plus the one index of a code that is
+// about to be made; a copy of it needs a step of slack more.
+const size_t kStringRoom = kTableCodes + 1 + kCopyStep;
+
+// The one-index string of every literal: byte i is i, with slack after the last.
+struct IdentityBytes {
+    uint8_t bytes[256 + kCopyStep];
+};
+
+constexpr IdentityBytes MakeIdentityBytes() {
+    IdentityBytes identity{};
+    for (int i = 0; i < 256; i++)
+        identity.bytes[i] = uint8_t(i);
+    return identity;
+}
+
+constexpr IdentityBytes kIdentity = MakeIdentityBytes();
+
+// The string table: for each code, where its string starts (in the output, in the
+// identity bytes for a literal, or in a two-byte string of its own) and its length. The
+// extra last slot takes the entry that a full table never makes.
+struct StringTable {
+    const uint8_t* start[kTableCodes + 1];
+    uint16_t length[kTableCodes + 1];
+};
+
+// The image data's bytes without their sub-block length bytes, a window at a time.
+// bitPos counts from the first byte of the window; codes are packed lowest bit first.
+struct CodeWindow {
+    const uint8_t* input; // length byte of the next sub-block not yet taken
+    uint32_t ended;       // the block terminator has been taken
+    size_t have;          // data bytes in the window
+    size_t bitPos;        // next unread bit
+    size_t fastEnd;       // below this bit position a whole 12-bit code is in the window
+    uint8_t bytes[kWindowBytes + kWindowSlack];
+};
+
+uint32_t LoadU32(const uint8_t* bytes) {
+    // Byte by byte so that the value does not depend on the machine's byte order; the
+    // compiler makes one unaligned load of it on little-endian targets.
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
+}
+
+// Keeps the unread bytes, then appends sub-blocks until the window is nearly full or
+// the terminator comes. Zero bytes follow the data, so that a code cut short by the
+// terminator reads its missing high bits as zeros.
+void RefillWindow(CodeWindow* window) {
+    const size_t skip = window->bitPos >> 3;
+    const size_t keep = window->have - skip;
+    std::memmove(window->bytes, window->bytes + skip, keep);
+    window->have = keep;
+    window->bitPos &= 7;
+    while (!window->ended && window->have + kMaxSubBlock <= kWindowBytes) {
+        const size_t length = *window->input++;
+        if (length == 0) {
+            window->ended = 1;
+            break;
+        }
+        std::memcpy(window->bytes + window->have, window->input, length);
+        window->input += length;
+        window->have += length;
+    }
+    std::memset(window->bytes + window->have, 0, kWindowSlack);
+    const size_t bits = window->have * 8;
+    window->fastEnd = bits >= kMaxCodeWidth ? bits - (kMaxCodeWidth - 1) : 0;
+}
+
+// A code near the end of the window: refills first, and at the end of the data gives
+// what is left (missing high bits zero) and then the end code.
+uint32_t ReadCodeAtWindowEnd(CodeWindow* window, uint32_t width, uint32_t endCode) {
+    while (window->bitPos + width > window->have * 8) {
+        if (window->ended) {
+            if (window->bitPos >= window->have * 8)
+                return endCode;
+            break;
+        }
+        RefillWindow(window);
+    }
+    const uint32_t value = LoadU32(window->bytes + (window->bitPos >> 3)) >> (window->bitPos & 7);
+    window->bitPos += width;
+    return value & ((1u << width) - 1);
+}
+
+// Copies length bytes of a string to out, where length plus a step fits before the end
+// of the output and the source ends at or before out: 8 bytes first, as most strings of
+// photographs are that short, then a step at a time. A short copy also makes it less
+// likely that its load straddles the stores of the strings just written, which the
+// processor cannot forward.
+void CopyString(uint8_t* out, const uint8_t* from, size_t length) {
+    uint8_t head[8];
+    std::memcpy(head, from, 8);
+    std::memcpy(out, head, 8);
+    for (size_t done = 8; done < length; done += kCopyStep) {
+        uint8_t step[kCopyStep];
+        std::memcpy(step, from + done, kCopyStep);
+        std::memcpy(out + done, step, kCopyStep);
+    }
+}
+
+// Copies length bytes one by one, for the last strings before the end of the output. A
+// source that runs into out, by at most the bytes already copied, is copied right.
+void CopyStringExactly(uint8_t* out, const uint8_t* from, size_t length) {
+    for (size_t i = 0; i < length; i++)
+        out[i] = from[i];
+}
+
+} // namespace
+
+int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced) {
+    *produced = 0;
+    const uint32_t minCodeSize = frame->lzwCodeSize;
+    if (minCodeSize > kMaxMinCodeSize)
+        return 1; // codes of such a size do not fit the 12-bit table: no indices
+    if (minCodeSize < 2)
+        return 0; // the first code after a clear makes no entry: left to the stepwise decoder
+
+    const uint32_t clearCode = 1u << minCodeSize;
+    const uint32_t endCode = clearCode + 1;
+    const uint32_t firstTableCode = clearCode + 2;
+
+    StringTable table;
+    for (uint32_t code = 0; code < clearCode; code++) {
+        table.start[code] = kIdentity.bytes + (code & 0xFF);
+        table.length[code] = 1;
+    }
+
+    CodeWindow window;
+    window.input = frame->imageData;
+    window.ended = 0;
+    window.have = 0;
+    window.bitPos = 0;
+    RefillWindow(&window);
+    const uint8_t* const bytes = window.bytes;
+    size_t bitPos = window.bitPos;
+    size_t fastEnd = window.fastEnd;
+
+    uint32_t width = minCodeSize + 1;
+    uint32_t mask = (1u << width) - 1;
+    uint32_t codeLimit = 1u << width; // the width grows when the next free code reaches it
+    uint32_t nextFree = firstTableCode;
+    uint32_t entryStep = 1; // 0 once the table is full: no entries until a clear code
+
+    uint8_t* o = out;
+    uint8_t* const end = out + capacity;
+    // Below roomy a string of any length, with the copy's slack, fits before the end;
+    // elsewhere one of length bytes does while length <= slackEnd - o. Only the last
+    // strings of a frame need the exact tests.
+    const uint8_t* const roomy = capacity > kStringRoom ? end - kStringRoom : out;
+    const uint8_t* const slackEnd = capacity > kCopyStep ? end - kCopyStep : out;
+
+    auto readCode = [&]() -> uint32_t {
+        if (bitPos < fastEnd) {
+            const uint32_t value = LoadU32(bytes + (bitPos >> 3)) >> (bitPos & 7);
+            bitPos += width;
+            return value & mask;
+        }
+        window.bitPos = bitPos;
+        const uint32_t value = ReadCodeAtWindowEnd(&window, width, endCode);
+        bitPos = window.bitPos;
+        fastEnd = window.fastEnd;
+        return value;
+    };
+
+    // Data need not begin with a clear code. Its first code then extends the literal 0,
+    // which is in no output: that entry's string is 0 and the first index of the first
+    // code's string, held here.
+    uint8_t leadingPair[2 + kCopyStep] = {};
+    table.start[firstTableCode] = leadingPair;
+    table.length[firstTableCode] = 2;
+    uint32_t code = readCode();
+    leadingPair[1] = code < clearCode ? uint8_t(code) : 0;
+
+    for (;;) {
+        // The entry of the next free code is always ready: the previous string followed
+        // by the first index of whatever comes next, which starts right after it. The
+        // entries from there on are not read: they hold nothing of this table yet.
+        size_t length = 0;
+        if (code < nextFree && code - clearCode >= 2) {
+            const uint8_t* const from = table.start[code];
+            length = table.length[code];
+            if (o < roomy || ptrdiff_t(length) <= slackEnd - o) {
+                CopyString(o, from, length);
+            } else {
+                if (length > size_t(end - o))
+                    return 0; // more indices than the frame holds
+                CopyStringExactly(o, from, length);
+            }
+        } else if (code == nextFree && entryStep) {
+            const uint8_t* const from = table.start[code];
+            length = table.length[code];
+            // The previous string and its own first index: the source runs one byte into
+            // out, the first one written, so the last byte is written again after it.
+            if (o < roomy || ptrdiff_t(length) <= slackEnd - o) {
+                CopyString(o, from, length);
+                o[length - 1] = o[0];
+            } else {
+                if (length > size_t(end - o))
+                    return 0;
+                CopyStringExactly(o, from, length);
+            }
+        } else if (code == endCode) {
+            break;
+        } else if (code == clearCode) {
+            width = minCodeSize + 1;
+            mask = (1u << width) - 1;
+            codeLimit = 1u << width;
+            nextFree = firstTableCode;
+            entryStep = 1;
+            // There might be a run of clear codes: they act as one.
+            do {
+                code = readCode();
+            } while (code == clearCode);
+            if (code == endCode)
+                break;
+            // No string can follow a clear code yet: a table code there is index 0.
+            if (code >= firstTableCode)
+                code = 0;
+            if (o == end)
+                return 0;
+            *o = uint8_t(code);
+            table.start[nextFree] = o;
+            table.length[nextFree] = 2;
+            o++;
+            code = readCode();
+            continue;
+        } else {
+            return 0; // beyond the table: the old code's string is no longer at hand
+        }
+
+        // The entry made ready for this code now stands, unless the table is full.
+        nextFree += entryStep;
+        if (nextFree == codeLimit) {
+            if (width < kMaxCodeWidth) {
+                width++;
+                mask = (1u << width) - 1;
+                codeLimit <<= 1;
+            } else {
+                entryStep = 0; // a full table stays frozen at 12 bits until a clear code
+                codeLimit = 0;
+            }
+        }
+        // A full table keeps readying its spare last slot, which no code reads.
+        table.start[nextFree] = o;
+        table.length[nextFree] = uint16_t(length + 1);
+        o += length;
+        code = readCode();
+    }
+    *produced = size_t(o - out);
+    return 1;
+}

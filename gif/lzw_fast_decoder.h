@@ -1,0 +1,23 @@
+// The fast LZW decoder: expands one frame's codes into indices in the order the data
+// sends its rows, copying each string from where it last appeared in the output
+// several bytes at a time, with codes read from sub-blocks stripped into a window.
+#ifndef GIF_LZW_FAST_DECODER_H
+#define GIF_LZW_FAST_DECODER_H
+
+#include "gif/gif_stream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Decodes the frame's image data (lzwCodeSize and imageData; the sub-block chain must
+// lie whole in the buffer, up to its terminator) into out, capacity bytes, as one run of
+// indices in data order: an interlaced frame's rows come in the order of its passes.
+// Writes only inside out and reads nothing past the terminator. Returns 1 when the data
+// ended within capacity: *produced indices stand at the start of out, every later byte
+// is unspecified, and the indices are those the stepwise decoder gives. A minimum code
+// size above 11 gives 1 with no indices. Returns 0, with out unspecified, for data that
+// is left to the stepwise decoder: a minimum code size below 2, a code beyond the next
+// free code, or more indices than capacity holds.
+int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced);
+
+#endif

@@ -1,0 +1,433 @@
+// The fast decoding core against the straightforward reference (tests/reference/) on
+// many generated inputs: frames of well-formed, damaged and hostile LZW data decoded
+// through DecodeFrame, whole streams composed through ComposeFrames, the same streams
+// mutated byte by byte, and runs in which an allocation fails. Every index buffer,
+// cursor, canvas byte and status must be the same as the reference's.
+#include "gif/compositor.h"
+#include "gif/lzw_decoder.h"
+#include "gif/lzw_fast_decoder.h"
+
+#include "tests/reference/decoder_comparison.h"
+#include "tests/reference/reference_compositor.h"
+#include "tests/support/gif_builder.h"
+#include "tests/support/test_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Canvases of the generated streams stay small; the limit only guards mutated headers.
+const uint64_t kMaxCanvasPixels = 1u << 18;
+
+struct Rng {
+    std::mt19937 engine;
+    explicit Rng(uint32_t seed) : engine(seed) {}
+    uint32_t Below(uint32_t bound) {
+        return bound ? uint32_t(engine() % bound) : 0;
+    }
+    bool OneIn(uint32_t n) {
+        return Below(n) == 0;
+    }
+};
+
+// Indices below 2^bits: runs of one index (long strings), short repeated patterns or
+// noise (short strings), so that tables fill at every speed.
+Bytes RandomIndices(Rng* rng, size_t size, uint32_t bits) {
+    Bytes indices(size);
+    const uint32_t mask = (1u << bits) - 1;
+    const uint32_t style = rng->Below(3);
+    const uint32_t maxRun = 1 + rng->Below(style == 0 ? 400 : 6);
+    Bytes pattern(1 + rng->Below(7));
+    for (uint8_t& p : pattern)
+        p = uint8_t(rng->Below(256) & mask);
+    for (size_t at = 0; at < size;) {
+        if (style == 2) {
+            indices[at] = uint8_t((pattern[at % pattern.size()] + (rng->OneIn(9) ? 1 : 0)) & mask);
+            at++;
+            continue;
+        }
+        const uint8_t value = uint8_t(rng->Below(256) & mask);
+        for (uint32_t run = 1 + rng->Below(maxRun); run > 0 && at < size; run--)
+            indices[at++] = value;
+    }
+    return indices;
+}
+
+// Code values for any minimum code size 0 to 11: literals and table codes up to the
+// next free code; when hostile, also codes beyond it, clear codes and end codes in the
+// middle. Well-formed runs have a clear code only now and then, so that long ones fill
+// the table and go on from the frozen one.
+std::vector<uint32_t> RandomCodeValues(Rng* rng, uint32_t minCodeSize, size_t count, bool hostile) {
+    const uint32_t clear = 1u << minCodeSize;
+    std::vector<uint32_t> values;
+    uint32_t nextFree = clear + 2;
+    // The first code after a clear code makes no entry; a first code without one does.
+    bool afterClear = !rng->OneIn(4);
+    if (afterClear)
+        values.push_back(clear);
+    for (size_t i = 0; i < count; i++) {
+        uint32_t value = 0;
+        const uint32_t kind = rng->Below(hostile ? 100 : 85);
+        if (kind < 40)
+            value = rng->Below(clear);
+        else if (kind < 85)
+            value = clear + 2 + rng->Below(nextFree - clear - 2 + 1); // up to the next free
+        else if (kind < 93)
+            value = nextFree + rng->Below(4); // beyond the table
+        else if (kind < 98)
+            value = clear;
+        else
+            value = clear + 1; // an end code in the middle: the rest is never read
+        if (!hostile && rng->OneIn(3000))
+            value = clear;
+        value = std::min(value, 4095u);
+        if (value == clear) {
+            nextFree = clear + 2;
+            afterClear = true;
+        } else if (afterClear) {
+            afterClear = false;
+        } else if (nextFree < 4096) {
+            nextFree++;
+        }
+        values.push_back(value);
+    }
+    if (!rng->OneIn(3))
+        values.push_back(clear + 1);
+    return values;
+}
+
+// The image data of a frame of the given size: LZW of generated indices (with fewer or
+// more of them than the frame holds now and then), or hostile code values, or noise;
+// the end code or the last bytes sometimes cut off, then split into sub-blocks of
+// random sizes.
+Bytes RandomImageData(Rng* rng, uint32_t minCodeSize, uint32_t width, uint32_t height) {
+    Bytes packed;
+    const uint32_t kind = rng->Below(10);
+    size_t pixels = size_t(width) * height;
+    if (kind < 6 && minCodeSize >= 2 && minCodeSize <= 8) {
+        if (rng->OneIn(4))
+            pixels = rng->OneIn(2) ? pixels / 2 + rng->Below(5) : pixels + 1 + rng->Below(40);
+        std::vector<LzwCode> codes =
+            LzwEncodeCodes(RandomIndices(rng, pixels, minCodeSize), minCodeSize);
+        if (rng->OneIn(5))
+            codes.pop_back(); // no end code
+        if (rng->OneIn(6))
+            codes.erase(codes.begin()); // no leading clear code
+        packed = PackCodes(codes);
+    } else if (kind < 9) {
+        const bool hostile = rng->OneIn(2);
+        const size_t count = 1 + rng->Below(hostile ? (rng->OneIn(4) ? 6000 : 300) : 3000);
+        packed = PackCodes(LzwCodesAtWidths(RandomCodeValues(rng, minCodeSize % 12, count, hostile),
+                                            minCodeSize % 12));
+    } else {
+        packed.resize(rng->Below(200));
+        for (uint8_t& b : packed)
+            b = uint8_t(rng->Below(256));
+    }
+    if (!packed.empty() && rng->OneIn(8))
+        packed.resize(rng->Below(uint32_t(packed.size())));
+    std::vector<size_t> lengths;
+    const uint32_t pieces = 1 + rng->Below(4);
+    for (uint32_t i = 0; i < pieces; i++)
+        lengths.push_back(rng->OneIn(3) ? 255 : 1 + rng->Below(255));
+    Bytes chain;
+    PutSubBlocksSized(chain, packed, lengths);
+    return chain;
+}
+
+uint32_t RandomMinCodeSize(Rng* rng, uint32_t paletteBits) {
+    const uint32_t kind = rng->Below(10);
+    if (kind < 6)
+        return std::max(2u, paletteBits);
+    if (kind < 9)
+        return 2 + rng->Below(7);
+    return rng->Below(14); // 0 and 1, and sizes above 11
+}
+
+// A whole stream: logical screen, optional global table, one to five frames with
+// graphic control (disposal, transparency), optional local tables, interlace, frames
+// that reach past the logical screen, and the trailer.
+Bytes RandomStream(Rng* rng) {
+    Bytes out;
+    const uint32_t screenWidth = rng->Below(48);
+    const uint32_t screenHeight = rng->Below(48);
+    const bool global = !rng->OneIn(3);
+    const uint32_t globalBits = 1 + rng->Below(8);
+    PutHeader(out, screenWidth, screenHeight, uint8_t(global ? 0x80 | (globalBits - 1) : 0));
+    if (global)
+        PutColourTable(out, 1u << globalBits);
+    const uint32_t frames = 1 + rng->Below(5);
+    for (uint32_t f = 0; f < frames; f++) {
+        if (!rng->OneIn(4)) {
+            const uint8_t transparentFlag = rng->OneIn(2) ? 1 : 0;
+            PutGraphicControl(out, uint8_t((rng->Below(8) << 2) | transparentFlag),
+                              uint8_t(rng->OneIn(2) ? rng->Below(8) : rng->Below(256)));
+        }
+        const uint32_t width = rng->OneIn(12) ? 0 : 1 + rng->Below(rng->OneIn(5) ? 90 : 40);
+        const uint32_t height = rng->OneIn(12) ? 0 : 1 + rng->Below(rng->OneIn(5) ? 90 : 40);
+        const uint32_t left = rng->Below(screenWidth + 4);
+        const uint32_t top = rng->Below(screenHeight + 4);
+        const bool local = rng->OneIn(3);
+        const uint32_t localBits = 1 + rng->Below(8);
+        const bool interlaced = rng->OneIn(3);
+        PutImageDescriptor(out, left, top, width, height,
+                           uint8_t((local ? 0x80 | (localBits - 1) : 0) | (interlaced ? 0x40 : 0)));
+        if (local)
+            PutColourTable(out, 1u << localBits);
+        const uint32_t minCodeSize = RandomMinCodeSize(rng, local ? localBits : globalBits);
+        out.push_back(uint8_t(minCodeSize));
+        const Bytes data = RandomImageData(rng, minCodeSize, width, height);
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    out.push_back(0x3B);
+    return out;
+}
+
+// A few bytes of the stream changed: flipped bits, new values, a byte dropped or
+// doubled, or the stream cut short.
+Bytes Mutate(Rng* rng, Bytes stream) {
+    const uint32_t changes = 1 + rng->Below(4);
+    for (uint32_t i = 0; i < changes && !stream.empty(); i++) {
+        const size_t at = rng->Below(uint32_t(stream.size()));
+        switch (rng->Below(5)) {
+        case 0:
+            stream[at] ^= uint8_t(1u << rng->Below(8));
+            break;
+        case 1:
+            stream[at] = uint8_t(rng->Below(256));
+            break;
+        case 2:
+            stream.erase(stream.begin() + long(at));
+            break;
+        case 3:
+            stream.insert(stream.begin() + long(at), stream[at]);
+            break;
+        default:
+            stream.resize(at + 1);
+            break;
+        }
+    }
+    return stream;
+}
+
+std::string Hex(const Bytes& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < bytes.size() && i < 400; i++) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// One frame as the stream walk leaves it, its image data in an allocation of exactly
+// the chain's size.
+struct FrameUnderTest {
+    uint8_t descriptor[9];
+    std::vector<uint8_t> chain;
+    GifFrame frame;
+};
+
+void SetUpFrame(FrameUnderTest* t, uint32_t width, uint32_t height, uint32_t minCodeSize,
+                bool interlaced, const Bytes& chain) {
+    std::memset(t->descriptor, 0, sizeof(t->descriptor));
+    t->descriptor[4] = uint8_t(width);
+    t->descriptor[5] = uint8_t(width >> 8);
+    t->descriptor[6] = uint8_t(height);
+    t->descriptor[7] = uint8_t(height >> 8);
+    t->chain = chain;
+    std::memset(&t->frame, 0, sizeof(t->frame));
+    t->frame.descriptor = t->descriptor;
+    t->frame.lzwCodeSize = uint8_t(minCodeSize);
+    t->frame.transparentIndex = -1;
+    t->frame.interlaced = interlaced ? 1 : 0;
+    t->frame.imageData = t->chain.data();
+}
+
+TEST(DecoderDifferential, FramesOfHandPickedShapes) {
+    // Each case is a frame shape and a kind of data where the fast decoder takes a
+    // different road from the reference, or hands the frame back to it.
+    struct Case {
+        const char* what;
+        uint32_t width, height, minCodeSize;
+        bool interlaced;
+        std::vector<uint32_t> values; // code values packed at the decoder's widths
+    };
+    const Case cases[] = {
+        {"first code a table code, no leading clear", 3, 2, 2, false, {6, 1, 7, 5}},
+        {"code beyond the next free code", 4, 2, 2, false, {4, 1, 9, 2, 5}},
+        {"minimum code size 0", 5, 1, 0, false, {1, 0, 3, 4, 0, 2}},
+        {"minimum code size 1", 5, 3, 1, true, {2, 1, 4, 5, 0, 6, 7, 3}},
+        {"minimum code size 12", 2, 2, 12, false, {1, 2}},
+        {"more indices than the frame holds", 2, 2, 2, false, {4, 1, 6, 7, 8, 9, 10, 11, 5}},
+        {"more rows than an interlaced frame holds", 2, 3, 2, true, {4, 1, 6, 7, 8, 9, 10, 5}},
+        {"string ending exactly at the last index", 3, 1, 2, false, {4, 2, 6, 5}},
+        {"a looping chain beyond the table", 8, 8, 2, false, {4, 1, 9, 9, 9, 9, 9, 9, 5}},
+        {"only clear codes", 3, 3, 3, false, {8, 8, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes chain;
+        PutSubBlocksSized(chain, PackCodes(LzwCodesAtWidths(c.values, c.minCodeSize % 12)),
+                          {2, 255});
+        FrameUnderTest t;
+        SetUpFrame(&t, c.width, c.height, c.minCodeSize, c.interlaced, chain);
+        Difference difference;
+        EXPECT_TRUE(CompareFrameDecoding(&t.frame, &difference)) << difference.what;
+    }
+}
+
+// Well-formed codes after a clear code that fill the table and go on from the frozen
+// one, then (sometimes) a clear code and a few more: literals mostly, table codes whose
+// strings stay short, and now and then the code about to be made, so that the output
+// stays small. *indices receives how many indices they give.
+std::vector<uint32_t> CodesThroughAFullTable(Rng* rng, uint32_t minCodeSize, size_t* indices) {
+    const uint32_t clear = 1u << minCodeSize;
+    std::vector<uint32_t> length(4096, 1);
+    std::vector<uint32_t> values = {clear};
+    uint32_t nextFree = clear + 2;
+    uint32_t previous = rng->Below(clear);
+    values.push_back(previous);
+    *indices = 1;
+    const uint32_t frozenCodes = 1 + rng->Below(600);
+    const bool clearAfter = rng->OneIn(2);
+    for (uint32_t frozen = 0; frozen < frozenCodes;) {
+        uint32_t code = rng->Below(clear);
+        const uint32_t kind = rng->Below(100);
+        if (kind < 25 && nextFree > clear + 2) {
+            const uint32_t candidate = clear + 2 + rng->Below(nextFree - clear - 2);
+            if (length[candidate] <= 8)
+                code = candidate;
+        } else if (kind < 30 && nextFree < 4096 && length[previous] <= 8) {
+            code = nextFree;
+        }
+        const uint32_t made = length[previous] + 1;
+        *indices += code == nextFree ? made : length[code];
+        if (nextFree < 4096)
+            length[nextFree++] = made;
+        else
+            frozen++;
+        values.push_back(code);
+        previous = code;
+    }
+    if (clearAfter) {
+        values.insert(values.end(), {clear, 1, clear + 2, 2});
+        *indices += 4;
+    }
+    values.push_back(clear + 1);
+    return values;
+}
+
+TEST(DecoderDifferential, FullTablesGoOnFrozenAsInTheReference) {
+    Rng rng(4096);
+    for (int i = 0; i < 40; i++) {
+        const uint32_t minCodeSize = 2 + rng.Below(7);
+        size_t indices = 0;
+        const std::vector<uint32_t> values = CodesThroughAFullTable(&rng, minCodeSize, &indices);
+        Bytes chain;
+        PutSubBlocksSized(chain, PackCodes(LzwCodesAtWidths(values, minCodeSize)),
+                          {1 + rng.Below(255)});
+        // One row of exactly the indices, or rows of a frame with room to spare.
+        const bool exact = rng.OneIn(2);
+        const uint32_t width = exact ? uint32_t(indices) : 64;
+        const uint32_t height = exact ? 1 : uint32_t(indices / 64 + 2);
+        FrameUnderTest t;
+        SetUpFrame(&t, width, height, minCodeSize, !exact && rng.OneIn(2), chain);
+        // The fast decoder must take this data itself, not hand it to the stepwise one.
+        Bytes out(size_t(width) * height);
+        size_t produced = 0;
+        ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), out.size(), &produced), 1)
+            << "frame " << i;
+        EXPECT_EQ(produced, indices);
+        Difference difference;
+        ASSERT_TRUE(CompareFrameDecoding(&t.frame, &difference))
+            << "frame " << i << ": " << difference.what;
+    }
+}
+
+TEST(DecoderDifferential, RandomFramesDecodeAsTheReference) {
+    Rng rng(20261222);
+    for (int i = 0; i < 2000; i++) {
+        const uint32_t width = 1 + rng.Below(rng.OneIn(6) ? 300 : 40);
+        const uint32_t height = 1 + rng.Below(rng.OneIn(6) ? 200 : 40);
+        const uint32_t minCodeSize = RandomMinCodeSize(&rng, 1 + rng.Below(8));
+        FrameUnderTest t;
+        SetUpFrame(&t, width, height, minCodeSize, rng.OneIn(3),
+                   RandomImageData(&rng, minCodeSize, width, height));
+        Difference difference;
+        if (!CompareFrameDecoding(&t.frame, &difference)) {
+            ADD_FAILURE() << "frame " << i << ": " << difference.what << "\nchain " << Hex(t.chain);
+            return;
+        }
+    }
+}
+
+TEST(DecoderDifferential, RandomAndMutatedStreamsComposeAsTheReference) {
+    Rng rng(7);
+    int compared = 0;
+    for (int i = 0; i < 1500; i++) {
+        const Bytes stream = RandomStream(&rng);
+        for (int variant = 0; variant < 2; variant++) {
+            const Bytes input = variant == 0 ? stream : Mutate(&rng, stream);
+            Difference difference;
+            int wasCompared = 0;
+            if (!CompareStreamDecoding(input.data(), input.size(), kMaxCanvasPixels, &difference,
+                                       &wasCompared)) {
+                ADD_FAILURE() << "stream " << i << (variant ? " mutated" : "") << ": "
+                              << difference.what << "\nbytes " << Hex(input);
+                return;
+            }
+            compared += wasCompared;
+        }
+    }
+    // Most generated streams parse; the comparison must not pass by skipping them.
+    EXPECT_GT(compared, 1500);
+}
+
+TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
+    // Three drawn frames of which the first covers the canvas: the first, second or
+    // third index buffer fails, before or after the white background would be written.
+    Bytes stream;
+    PutHeader(stream, 20, 10, 0x81);
+    PutColourTable(stream, 4);
+    const uint32_t rects[3][4] = {{0, 0, 20, 10}, {2, 1, 5, 4}, {10, 5, 7, 5}};
+    Rng rng(3);
+    for (const auto& r : rects) {
+        PutGraphicControl(stream, 1, 2);
+        PutImageDescriptor(stream, r[0], r[1], r[2], r[3], 0);
+        stream.push_back(2);
+        PutSubBlocks(stream, LzwEncode(RandomIndices(&rng, size_t(r[2]) * r[3], 2), 2));
+    }
+    stream.push_back(0x3B);
+    const uint8_t* header = nullptr;
+    const uint8_t* palette = nullptr;
+    int32_t count = 0;
+    GifFrame* frames = nullptr;
+    ASSERT_EQ(
+        ParseGifStream(stream.data(), uint32_t(stream.size()), &header, &palette, &count, &frames),
+        1);
+    const size_t bytes = CanvasStride(20) * 10;
+    for (int64_t skip = 0; skip < 3; skip++) {
+        SCOPED_TRACE("index buffer " + std::to_string(skip) + " fails");
+        Bytes fast(bytes, 0x3C), reference(bytes, 0x3C);
+        TestHeapFailAfter(skip);
+        const FilterStatus fastStatus =
+            ComposeFrames(frames, 20, 10, fast.data(), palette, count, 1, header);
+        TestHeapFailAfter(skip);
+        const FilterStatus referenceStatus =
+            ReferenceComposeFrames(frames, 20, 10, reference.data(), palette, count, 1, header);
+        TestHeapFailAfter(-1);
+        EXPECT_EQ(fastStatus, FLT_ERR_MEMORY);
+        EXPECT_EQ(referenceStatus, FLT_ERR_MEMORY);
+        EXPECT_EQ(Hex(fast), Hex(reference));
+    }
+    FreeFrameList(frames);
+}
+
+} // namespace

@@ -1,0 +1,222 @@
+// The pieces of the fast decoding road on their own: which data the fast decoder takes
+// and which it hands back to the stepwise decoder, the interlaced row order and the
+// in-place move into it, and the palette table with its row loops, which must write
+// exactly the drawn pixels of a row and nothing beside it.
+#include "gif/frame_colours.h"
+#include "gif/interlace.h"
+#include "gif/lzw_fast_decoder.h"
+
+#include "tests/support/gif_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Show(const Bytes& bytes) {
+    std::string text;
+    for (uint8_t b : bytes)
+        text += std::to_string(b) + " ";
+    return text;
+}
+
+struct FastFrame {
+    uint8_t descriptor[9];
+    Bytes chain;
+    GifFrame frame;
+};
+
+void SetUpFrame(FastFrame* t, uint32_t minCodeSize, const std::vector<uint32_t>& values) {
+    std::memset(t->descriptor, 0, sizeof(t->descriptor));
+    PutSubBlocks(t->chain, PackCodes(LzwCodesAtWidths(values, minCodeSize % 12)), 3);
+    std::memset(&t->frame, 0, sizeof(t->frame));
+    t->frame.descriptor = t->descriptor;
+    t->frame.lzwCodeSize = uint8_t(minCodeSize);
+    t->frame.transparentIndex = -1;
+    t->frame.imageData = t->chain.data();
+}
+
+TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
+    struct Case {
+        const char* what;
+        uint32_t minCodeSize;
+        std::vector<uint32_t> values;
+        size_t capacity;
+        int taken;
+        Bytes indices; // when taken
+    };
+    const Case cases[] = {
+        {"strings after a clear code", 2, {4, 1, 6, 2, 7, 5}, 8, 1, {1, 1, 1, 2, 1, 1, 2}},
+        {"no leading clear: the first entry extends literal 0", 2, {1, 6, 5}, 3, 1, {1, 0, 1}},
+        {"no leading clear, a table code first", 2, {6, 6, 5}, 4, 1, {0, 0, 0, 0}},
+        {"exactly as many indices as the frame holds", 3, {8, 3, 10, 9}, 3, 1, {3, 3, 3}},
+        {"no end code: the zero bits of the last byte are codes 0",
+         2,
+         {4, 2, 2},
+         4,
+         1,
+         {2, 2, 0, 0}},
+        {"a clear code then the end code", 2, {4, 5}, 4, 1, {}},
+        {"minimum code size 12: no indices", 12, {1, 2}, 4, 1, {}},
+        {"one index more than the frame holds", 2, {4, 1, 6, 5}, 2, 0, {}},
+        {"a code beyond the next free code", 2, {4, 1, 7, 5}, 4, 0, {}},
+        {"minimum code size 1", 1, {2, 1, 0, 3}, 4, 0, {}},
+        {"minimum code size 0", 0, {1, 0, 2}, 4, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FastFrame t;
+        SetUpFrame(&t, c.minCodeSize, c.values);
+        Bytes out(c.capacity, 0xEE);
+        size_t produced = 99;
+        const int taken = DecodeFrameInDataOrder(&t.frame, out.data(), out.size(), &produced);
+        EXPECT_EQ(taken, c.taken);
+        if (taken && c.taken) {
+            EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(produced))), Show(c.indices));
+        }
+    }
+}
+
+TEST(LzwFastDecoder, LongStringsNearTheEndOfTheOutput) {
+    // A run of one index grows strings of 1, 2, 3, ... indices; each frame size ends the
+    // run at another place in a string, so the last copies run near the end of the
+    // output, where the copy's slack no longer fits.
+    for (size_t size :
+         {size_t(1), size_t(15), size_t(16), size_t(17), size_t(200), size_t(4200), size_t(9000)}) {
+        SCOPED_TRACE(size);
+        Bytes chain;
+        PutSubBlocks(chain, LzwEncode(Bytes(size, 3), 2));
+        GifFrame frame = {};
+        uint8_t descriptor[9] = {};
+        frame.descriptor = descriptor;
+        frame.lzwCodeSize = 2;
+        frame.imageData = chain.data();
+        Bytes out(size, 0xEE);
+        size_t produced = 0;
+        ASSERT_EQ(DecodeFrameInDataOrder(&frame, out.data(), out.size(), &produced), 1);
+        EXPECT_EQ(produced, size);
+        EXPECT_EQ(Show(out), Show(Bytes(size, 3)));
+    }
+}
+
+// Display rows of the interlaced order, pass after pass, independent of the code.
+std::vector<uint32_t> PassOrder(uint32_t height) {
+    std::vector<uint32_t> order;
+    const uint32_t starts[4] = {0, 4, 2, 1};
+    const uint32_t steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; pass++) {
+        for (uint32_t row = starts[pass]; row < height; row += steps[pass])
+            order.push_back(row);
+    }
+    return order;
+}
+
+TEST(Interlace, DataRowsOfDisplayRowsAndTheMoveIntoDisplayOrder) {
+    // Heights around each pass's first row and step, and one tall enough for the move
+    // to go over several stripes of columns.
+    for (uint32_t height : {1u, 2u, 3u, 4u, 5u, 8u, 9u, 10u, 16u, 17u, 29u, 1000u}) {
+        for (uint32_t width : {1u, 3u, 1500u}) {
+            if (height == 1000 && width == 1500)
+                continue;
+            SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+            const std::vector<uint32_t> order = PassOrder(height);
+            for (uint32_t dataRow = 0; dataRow < height; dataRow++)
+                ASSERT_EQ(DataRowOfDisplayRow(order[dataRow], height), dataRow);
+            // Data row r holds bytes r * 7 + column: after the move, display row y
+            // holds the bytes of the data row it comes from.
+            Bytes rows(size_t(width) * height);
+            for (uint32_t r = 0; r < height; r++)
+                for (uint32_t x = 0; x < width; x++)
+                    rows[size_t(r) * width + x] = uint8_t(r * 7 + x);
+            ReorderInterlacedRows(rows.data(), width, height);
+            for (uint32_t dataRow = 0; dataRow < height; dataRow++) {
+                const uint32_t y = order[dataRow];
+                for (uint32_t x = 0; x < width; x++)
+                    ASSERT_EQ(rows[size_t(y) * width + x], uint8_t(dataRow * 7 + x))
+                        << "display row " << y << " column " << x;
+            }
+        }
+    }
+}
+
+TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
+    // A palette of 6 entries (entry i: red 10 + i, green 20 + i, blue 30 + i) and rows of
+    // indices with transparent and out-of-palette ones in every position of a group of
+    // four; the canvas around the row must stay as it was.
+    Bytes palette;
+    for (uint8_t i = 0; i < 6; i++) {
+        palette.push_back(uint8_t(10 + i));
+        palette.push_back(uint8_t(20 + i));
+        palette.push_back(uint8_t(30 + i));
+    }
+    struct Case {
+        const char* what;
+        uint32_t count;
+        int32_t transparent;
+        int undrawnAsWhite;
+        Bytes indices;
+    };
+    const Case cases[] = {
+        {"all drawn", 6, -1, 0, {0, 1, 2, 3, 4, 5, 0, 1, 2}},
+        {"transparent in every place", 6, 2, 0, {2, 1, 2, 3, 2, 2, 2, 2, 1, 2, 3}},
+        {"indices beyond the palette", 6, -1, 0, {7, 1, 255, 6, 5, 5, 5, 5, 9}},
+        {"transparent beyond the palette draws the rest", 6, 200, 0, {200, 1, 2, 3, 4}},
+        {"nothing drawn", 6, 0, 0, {0, 9, 0, 9, 0, 0, 0, 0}},
+        {"one pixel, not drawn", 6, 4, 0, {4}},
+        {"one pixel, drawn", 6, 4, 0, {3}},
+        {"undrawn become white", 6, 1, 1, {1, 0, 1, 8, 2}},
+        {"a 256-entry palette and no transparency", 256, -1, 0, {255, 0, 128, 7}},
+    };
+    Bytes wide = palette;
+    for (int i = 6; i < 256; i++) {
+        wide.push_back(uint8_t(i));
+        wide.push_back(uint8_t(255 - i));
+        wide.push_back(uint8_t(i / 2));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes& colours = c.count == 256 ? wide : palette;
+        FrameColours table;
+        const FrameColoursKey key = {colours.data(), c.count, c.transparent, c.undrawnAsWhite};
+        BuildFrameColours(&table, &key);
+        const size_t width = c.indices.size();
+        // Three guard bytes on each side of the row.
+        Bytes canvas(3 * width + 6);
+        for (size_t i = 0; i < canvas.size(); i++)
+            canvas[i] = uint8_t(0xC0 + i);
+        Bytes expected = canvas;
+        for (size_t x = 0; x < width; x++) {
+            const uint8_t index = c.indices[x];
+            const bool drawn = index < c.count && int32_t(index) != c.transparent;
+            uint8_t* pixel = &expected[3 + 3 * x];
+            if (drawn) {
+                pixel[0] = colours[3 * index + 2];
+                pixel[1] = colours[3 * index + 1];
+                pixel[2] = colours[3 * index];
+            } else if (c.undrawnAsWhite) {
+                pixel[0] = pixel[1] = pixel[2] = 255;
+            }
+        }
+        // Every index is drawn only with 256 entries and no transparent one, or over white.
+        EXPECT_EQ(table.everyIndexDrawn != 0,
+                  c.undrawnAsWhite || (c.count == 256 && c.transparent < 0));
+        if (table.everyIndexDrawn)
+            DrawRowOfEveryIndex(canvas.data() + 3, c.indices.data(), width, &table);
+        else
+            DrawRowOfDrawnIndices(canvas.data() + 3, c.indices.data(), width, &table);
+        EXPECT_EQ(Show(canvas), Show(expected));
+        if (!table.everyIndexDrawn)
+            continue;
+        // The general loop gives the same on a table that draws every index.
+        Bytes again(expected.size());
+        for (size_t i = 0; i < again.size(); i++)
+            again[i] = uint8_t(0xC0 + i);
+        DrawRowOfDrawnIndices(again.data() + 3, c.indices.data(), width, &table);
+        EXPECT_EQ(Show(again), Show(expected));
+    }
+}
+
+} // namespace

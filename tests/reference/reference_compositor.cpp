@@ -1,0 +1,176 @@
+// The reference canvas compositor, as first written: the disposal walk over the frame
+// list, one index buffer per drawn frame decoded by the reference decoder, drawing pixel
+// by pixel through the palette, and the clipped rectangle fill.
+#include "tests/reference/reference_compositor.h"
+
+#include "gif/gif_memory.h"
+#include "tests/reference/reference_lzw_decoder.h"
+
+namespace {
+
+const FillColour kWhite = {255, 255, 255};
+const int32_t kDisposeToBackground = 2;
+const int32_t kDisposeToPrevious = 3;
+
+// Address of canvas pixel (x, y); both lie inside the canvas.
+uint8_t* CanvasPixel(uint8_t* canvas, size_t stride, int32_t x, int32_t y) {
+    return canvas + size_t(y) * stride + 3 * size_t(x);
+}
+
+CanvasRect FrameRect(const GifFrame* frame) {
+    CanvasRect rect;
+    rect.left = FrameLeft(frame);
+    rect.top = FrameTop(frame);
+    rect.right = rect.left + FrameWidth(frame) - 1;
+    rect.bottom = rect.top + FrameHeight(frame) - 1;
+    return rect;
+}
+
+// The row cursor at the top of a frame's index buffer, in the first interlace pass.
+RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
+    RowCursor cursor;
+    cursor.buffer = indices;
+    cursor.rowStart = indices;
+    cursor.row = 0;
+    cursor.pass = 0;
+    cursor.rowStep = 8;
+    cursor.stride = FrameWidth(frame);
+    cursor.height = FrameHeight(frame);
+    cursor.interlaced = frame->interlaced;
+    cursor.done = 0;
+    return cursor;
+}
+
+} // namespace
+
+FilterStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth,
+                                    int32_t canvasHeight, uint8_t* canvas, const uint8_t* palette,
+                                    int32_t count, int32_t fillFlag, const uint8_t* header) {
+    if (!frames || !header || !canvas)
+        return FLT_ERR_INTERNAL;
+
+    FilterStatus result = FLT_OK;
+    // The logical screen's background colour plays no part: the picture starts white.
+    if (canvasWidth > 0 && canvasHeight > 0) {
+        CanvasRect whole = {0, 0, canvasWidth - 1, canvasHeight - 1};
+        ReferenceFillCanvasRect(canvas, canvasWidth, canvasHeight, whole, kWhite);
+    }
+
+    for (const GifFrame* frame = frames; frame; frame = frame->next) {
+        // A frame that is disposed of before the next one leaves no mark, so it is not
+        // decoded; the last frame is always drawn.
+        if (frame->next && frame->disposalMethod == kDisposeToPrevious)
+            continue;
+        if (frame->next && frame->disposalMethod == kDisposeToBackground) {
+            if (fillFlag)
+                ReferenceFillCanvasRect(canvas, canvasWidth, canvasHeight, FrameRect(frame),
+                                        kWhite);
+            continue;
+        }
+
+        const uint8_t* framePalette = palette;
+        int32_t frameCount = count;
+        if (frame->localPaletteCount != 0) {
+            framePalette = nullptr; // PutFrameOnCanvas takes the local colour table
+            frameCount = 0;
+        }
+
+        // An empty frame has nothing to decode; it is only checked against the canvas.
+        const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
+        if (size == 0) {
+            result = ReferencePutFrameOnCanvas(canvas, nullptr, canvasWidth, canvasHeight, frame,
+                                               framePalette, frameCount);
+            continue;
+        }
+        // Not cleared: the decoder sets every byte, also of rows the data never reaches.
+        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
+        if (!indices)
+            return FLT_ERR_MEMORY;
+        RowCursor cursor = CursorOver(indices, frame);
+        FilterStatus status = ReferenceDecodeFrame(frame, &cursor);
+        if (status != FLT_OK) {
+            GifMemFree(indices);
+            return status;
+        }
+        // Only the last frame's refusal reaches the caller; an earlier refused frame
+        // simply leaves no mark.
+        result = ReferencePutFrameOnCanvas(canvas, indices, canvasWidth, canvasHeight, frame,
+                                           framePalette, frameCount);
+        GifMemFree(indices);
+    }
+    return result;
+}
+
+FilterStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
+                                       int32_t canvasHeight, const GifFrame* frame,
+                                       const uint8_t* palette, int32_t count) {
+    if (!canvas || !frame)
+        return FLT_ERR_INTERNAL;
+    if (!palette) {
+        palette = frame->localPalette;
+        count = frame->localPaletteCount;
+        if (!palette)
+            return FLT_ERR_FORMAT;
+    }
+    if (count == 0)
+        return FLT_ERR_FORMAT;
+
+    const int32_t left = FrameLeft(frame);
+    const int32_t top = FrameTop(frame);
+    const int32_t width = FrameWidth(frame);
+    const int32_t height = FrameHeight(frame);
+    if (left + width > canvasWidth || top + height > canvasHeight)
+        return FLT_ERR_FORMAT;
+    if (width == 0 || height == 0)
+        return FLT_OK; // nothing to draw, and an empty frame may come without indices
+
+    const size_t stride = CanvasStride(canvasWidth);
+    const uint32_t entries = uint32_t(count);
+    // The transparent index is a signed 16-bit value: -1 (none given) matches no index.
+    const int32_t transparent = frame->transparentIndex;
+    for (int32_t y = 0; y < height; y++) {
+        const uint8_t* row = indices + size_t(y) * size_t(width);
+        uint8_t* pixel = CanvasPixel(canvas, stride, left, top + y);
+        for (int32_t x = 0; x < width; x++, pixel += 3) {
+            const uint8_t index = row[x];
+            if (index >= entries || index == transparent)
+                continue;
+            const uint8_t* entry = palette + 3 * size_t(index);
+            pixel[0] = entry[2];
+            pixel[1] = entry[1];
+            pixel[2] = entry[0];
+        }
+    }
+    return FLT_OK;
+}
+
+void ReferenceFillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,
+                             CanvasRect rect, FillColour colour) {
+    if (!canvas || canvasWidth == 0 || canvasHeight == 0)
+        return;
+    if (rect.top >= canvasHeight || rect.left >= canvasWidth || rect.right < rect.left ||
+        rect.bottom < rect.top)
+        return;
+    if (rect.right > canvasWidth - 1)
+        rect.right = canvasWidth - 1;
+    if (rect.bottom > canvasHeight - 1)
+        rect.bottom = canvasHeight - 1;
+    // No caller passes negative edges; clipping them as well keeps every write inside
+    // the canvas whatever the arguments.
+    if (rect.left < 0)
+        rect.left = 0;
+    if (rect.top < 0)
+        rect.top = 0;
+    if (rect.right < rect.left || rect.bottom < rect.top)
+        return;
+
+    const size_t stride = CanvasStride(canvasWidth);
+    for (int32_t y = rect.top; y <= rect.bottom; y++) {
+        uint8_t* pixel = CanvasPixel(canvas, stride, rect.left, y);
+        for (int32_t x = rect.left; x <= rect.right; x++, pixel += 3) {
+            pixel[0] = colour.blue;
+            pixel[1] = colour.green;
+            pixel[2] = colour.red;
+        }
+    }
+}
