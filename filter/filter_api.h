@@ -50,7 +50,8 @@ extern "C" {
 
 // Hands out the FilterInfoRecord in a new movable global block through infoBlock and
 // returns 2; returns 0 and leaves *infoBlock untouched when the block cannot be made.
-// A null infoBlock returns 0 without allocating. The other arguments are ignored.
+// A null infoBlock returns 0 without allocating; one that cannot be written (a fault)
+// returns 0 and frees the block. The other arguments are ignored.
 FILTER_EXPORT uint16_t WINAPI GetFilterInfo(uint32_t version, void* reserved, HGLOBAL* infoBlock,
                                             uint32_t flags);
 

@@ -135,6 +135,10 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
         return Fail(ERROR_INVALID_PARAMETER);
     if (!path || !*path)
         return Fail(ERROR_PATH_NOT_FOUND);
+    // The whole name is read first, as Windows reads it to make a Unicode name of it: a
+    // name the caller cannot read faults here, in the caller's code and before any lock
+    // is taken, not as an error of the system call under the lock.
+    const std::string name(path);
     OpenFile file = Access(access, shareMode);
     int flags = O_CLOEXEC;
     if (file.writes)
@@ -144,9 +148,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
 
     std::lock_guard<std::mutex> guard(g_lock);
     int existed = 0;
-    file.fd = OpenDescriptor(path, flags, disposition, &existed);
+    file.fd = OpenDescriptor(name.c_str(), flags, disposition, &existed);
     if (file.fd < 0)
-        return Fail(OpenError(errno, path));
+        return Fail(OpenError(errno, name.c_str()));
     struct stat status;
     if (fstat(file.fd, &status) != 0 || S_ISDIR(status.st_mode)) {
         close(file.fd);

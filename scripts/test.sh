@@ -1,7 +1,8 @@
 #!/bin/bash
 # Sets up a fresh Debian machine (as root) and builds and tests everything:
 # the native Linux build, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the 32-bit Windows DLL cross-built with mingw-w64 and tested under Wine.
+# the many-thread test under ThreadSanitizer, and the 32-bit Windows DLL cross-built
+# with mingw-w64 and tested under Wine.
 # Re-running it on a machine that has everything skips the installs.
 # Exits non-zero when any step or any test fails.
 set -uo pipefail
@@ -10,7 +11,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ googletest libgif-dev libpng-dev libbenchmark-dev gifsicle
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgif-dev libpng-dev
+          libbenchmark-dev gifsicle
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
           imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
@@ -50,7 +52,7 @@ run_suite() { # name, build dir, configure arguments...
         return
     fi
     step "$name: tests"
-    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure; then
+    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure ${ctest_extra[@]+"${ctest_extra[@]}"}; then
         failures+=("$name (tests)")
     fi
 }
@@ -67,14 +69,67 @@ prepare_wine() {
     wineboot </dev/null >/dev/null 2>&1
 }
 
+# A short run of every fuzz target (clang with libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) from its seeds and tests/data/regress, and the targets'
+# replays under the sanitizers: any crash, sanitizer report, leak or timeout fails it.
+# The long campaign runs outside CI (README, Fuzzing).
+fuzz_smoke() {
+    local dir=build/fuzz
+    step "fuzz smoke: configure and build (clang)"
+    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DGIFIMPORT_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$dir.configure.log" 2>&1; then
+        cat "$dir.configure.log"
+        failures+=("fuzz smoke (configure)")
+        return
+    fi
+    if ! cmake --build "$dir" -j "$jobs" --target fuzz_all; then
+        failures+=("fuzz smoke (build)")
+        return
+    fi
+    step "fuzz smoke: every target on its seeds and the regression inputs"
+    if ! ctest --test-dir "$dir" -L fuzz -j "$jobs" --output-on-failure >"$dir.log" 2>&1; then
+        grep -E "fuzz rule broken|ERROR:|SUMMARY|runtime error|Failed|Timeout" "$dir.log" | head -40
+        failures+=("fuzz smoke (runs)")
+    fi
+    grep -E "tests passed|tests failed" "$dir.log"
+}
+
+# ThreadSanitizer over the many-thread test alone: the module, the platform layer and
+# that test program built with -fsanitize=thread; a data race or a wrong result fails it.
+thread_sanitizer() {
+    local dir=build/tsan flags=-fsanitize=thread
+    step "linux-threads: configure and build (ThreadSanitizer)"
+    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$flags" >"$dir.configure.log" 2>&1; then
+        cat "$dir.configure.log"
+        failures+=("linux-threads (configure)")
+        return
+    fi
+    if ! cmake --build "$dir" -j "$jobs" --target hostile_concurrency_tests gifimport; then
+        failures+=("linux-threads (build)")
+        return
+    fi
+    step "linux-threads: tests"
+    if ! (cd "$dir/bin" && TSAN_OPTIONS="halt_on_error=1" ./hostile_concurrency_tests); then
+        failures+=("linux-threads (tests)")
+    fi
+}
+
 install_packages || { echo "set-up failed"; exit 1; }
 mkdir -p build
 
 run_suite "linux" build/linux
 run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+thread_sanitizer
 step "win32: preparing Wine"
 prepare_wine
+# Under heavy parallel load Wine now and then crashes a test program as it exits, after
+# its tests have passed (seen with programs that never load the filter, about once in
+# a few hundred runs); a failed test gets one more run there, and CTest names it.
+ctest_extra=(--repeat until-pass:2)
 run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+ctest_extra=()
 
 # Outside readers of our metafiles: ImageMagick, libwmf and Wine's own playback must give
 # exactly the converted pixels, on the sample and on the giflib cross-check's GIF set.
@@ -86,6 +141,8 @@ if ! bash scripts/check_wmf_readers.sh tests/data/sample.gif build/linux/tests/o
 else
     tail -1 build/wmf-readers.log
 fi
+
+fuzz_smoke
 
 echo
 if [ ${#failures[@]} -ne 0 ]; then

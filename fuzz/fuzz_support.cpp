@@ -1,0 +1,108 @@
+// The shared part of the fuzz targets: filter start-up, live-object checks, the budget.
+#include "fuzz/fuzz_support.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "filter/dll_main.h"
+#include "filter/filter_api.h"
+#include "gif/gif_stream.h"
+#include "platform/platform_guard.h"
+#include "platform/platform_testing.h"
+
+void FuzzStartFilter() {
+    static int started = 0;
+    if (started)
+        return;
+    started = 1;
+    if (!PlatformInstallFaultHandlers())
+        FuzzFail("the fault guard's handlers cannot be installed");
+    if (!DllMain(nullptr, DLL_PROCESS_ATTACH, nullptr))
+        FuzzFail("the filter heap cannot be created");
+}
+
+FuzzLiveCounts FuzzCountLive() {
+    FuzzLiveCounts counts;
+    counts.heapBlocks = PlatformLiveHeapBlocks();
+    counts.gdiObjects = PlatformLiveGdiObjects();
+    counts.fileHandles = PlatformLiveFileHandles();
+    counts.globalBlocks = PlatformLiveGlobalBlocks();
+    return counts;
+}
+
+void FuzzExpectNoLeak(const FuzzLiveCounts& before, const char* call) {
+    FuzzLiveCounts after = FuzzCountLive();
+    if (after.heapBlocks != before.heapBlocks || after.gdiObjects != before.gdiObjects ||
+        after.fileHandles != before.fileHandles || after.globalBlocks != before.globalBlocks) {
+        FuzzFail("%s left objects alive: heap blocks %lld -> %lld, GDI objects %lld -> %lld, "
+                 "files %lld -> %lld, global blocks %lld -> %lld",
+                 call, (long long)before.heapBlocks, (long long)after.heapBlocks,
+                 (long long)before.gdiObjects, (long long)after.gdiObjects,
+                 (long long)before.fileHandles, (long long)after.fileHandles,
+                 (long long)before.globalBlocks, (long long)after.globalBlocks);
+    }
+}
+
+void FuzzExpectStatus(FilterStatus status, const FilterStatus* allowed, size_t count,
+                      const char* call) {
+    for (size_t i = 0; i < count; i++) {
+        if (status == allowed[i])
+            return;
+    }
+    FuzzFail("%s returned status %u", call, unsigned(status));
+}
+
+void FuzzFail(const char* format, ...) {
+    std::fprintf(stderr, "fuzz rule broken: ");
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+int FuzzWithinBudget(const uint8_t* data, size_t size) {
+    if (size > UINT32_MAX)
+        return 0;
+    int32_t canvas[2] = {0, 0};
+    if (GetImageInfo(data, uint32_t(size), canvas, nullptr) != FLT_OK)
+        return 1;
+    if (uint64_t(canvas[0]) * uint64_t(canvas[1]) > kFuzzMaxCanvasPixels)
+        return 0;
+    GifFrame* frames = nullptr;
+    ParseGifStream(data, uint32_t(size), nullptr, nullptr, nullptr, &frames);
+    uint64_t framePixels = 0;
+    for (const GifFrame* frame = frames; frame; frame = frame->next)
+        framePixels += uint64_t(FrameWidth(frame)) * uint64_t(FrameHeight(frame));
+    FreeFrameList(frames);
+    return framePixels <= kFuzzMaxFramePixels;
+}
+
+HBITMAP FuzzMakeCanvas(int32_t width, int32_t height, uint8_t** bits) {
+    BITMAPINFO info;
+    std::memset(&info, 0, sizeof info);
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* pixels = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
+    *bits = static_cast<uint8_t*>(pixels);
+    return bitmap;
+}
+
+size_t FuzzStride(int32_t width) {
+    return ((size_t(width) * 24 + 31) / 32) * 4;
+}
+
+uint32_t FuzzChecksum(const uint8_t* bytes, size_t count, uint32_t sum) {
+    // FNV-1a: every byte changes the sum.
+    for (size_t i = 0; i < count; i++)
+        sum = (sum ^ bytes[i]) * 16777619u;
+    return sum;
+}

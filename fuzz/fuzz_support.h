@@ -1,0 +1,54 @@
+// What every fuzz target shares: the filter brought up as its module entry brings it
+// up, leak checks against the platform layer's live-object counters, the input budget
+// that keeps time on parsing rather than on filling memory, and the way a target stops
+// when an input breaks a rule.
+#ifndef FUZZ_FUZZ_SUPPORT_H
+#define FUZZ_FUZZ_SUPPORT_H
+
+#include "filter/filter_status.h"
+#include "filter/win32.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Installs the fault guard's signal handlers and runs the module's process attach,
+// once per process, as loading libgifimport.so does.
+void FuzzStartFilter();
+
+// What the platform layer counts as alive: heap blocks, graphics objects, open files
+// and global memory blocks.
+struct FuzzLiveCounts {
+    int64_t heapBlocks;
+    int64_t gdiObjects;
+    int64_t fileHandles;
+    int64_t globalBlocks;
+};
+FuzzLiveCounts FuzzCountLive();
+
+// Stops the process with a message (and so makes libFuzzer keep the input) when any
+// count differs from before: something the call took was not given back.
+void FuzzExpectNoLeak(const FuzzLiveCounts& before, const char* call);
+
+// Stops the process when status is not one of the count statuses in allowed.
+void FuzzExpectStatus(FilterStatus status, const FilterStatus* allowed, size_t count,
+                      const char* call);
+
+// Stops the process with the formatted message: the input broke a rule of the filter.
+[[noreturn]] void FuzzFail(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// 1 when the stream's cost stays within the budget: a canvas (as GetImageInfo reports
+// it) of at most kFuzzMaxCanvasPixels, and frames of at most kFuzzMaxFramePixels
+// together. A stream that is no GIF is within it. Inputs outside are skipped: their
+// time would go to filling memory, and the bounds tests cover them.
+enum : uint64_t { kFuzzMaxCanvasPixels = 1u << 20, kFuzzMaxFramePixels = 2u << 20 };
+int FuzzWithinBudget(const uint8_t* data, size_t size);
+
+// A 24-bit top-down DIB section of width x height pixels with its pixel memory in *bits,
+// or null; and the bytes of one of its rows.
+HBITMAP FuzzMakeCanvas(int32_t width, int32_t height, uint8_t** bits);
+size_t FuzzStride(int32_t width);
+
+// A checksum over count bytes, so that every byte is read and none can go unchecked.
+uint32_t FuzzChecksum(const uint8_t* bytes, size_t count, uint32_t sum);
+
+#endif
