@@ -66,15 +66,6 @@ void ExpectUntouched(const ImportResult& record) {
     EXPECT_EQ(record.resolution, kUntouched);
 }
 
-bool CanOpenForWriting(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
-}
-
 // A 32 x 20 picture of varied colours, with the fallback palette in use.
 Bytes Picture32x20() {
     Bytes indices(32 * 20);

@@ -111,3 +111,12 @@ void ObserveModuleCalls(void (*observer)(const char* call)) {
     PlatformSetCallObserver(observer);
 #endif
 }
+
+bool CanOpenForWriting(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(file);
+    return true;
+}

@@ -7,6 +7,7 @@
 #include "host/filter_module.h"
 
 #include <cstdint>
+#include <string>
 
 // The module beside the test program; a failure to load ends the program.
 const FilterModule& LoadedFilter();
@@ -25,5 +26,8 @@ void ReleaseHostMetafile(HMETAFILE metafile);
 // can watch (natively every hookable platform call; under Windows the module's GDI
 // calls), on the module's thread, until it is set to null.
 void ObserveModuleCalls(void (*observer)(const char* call));
+
+// Whether path can be opened for writing now: no handle of an import still holds it.
+bool CanOpenForWriting(const std::string& path);
 
 #endif

@@ -102,15 +102,6 @@ Live CountLive() {
     return Live{LiveModuleHeapBlocks(), LiveModuleGdiObjects(), files};
 }
 
-bool CanOpenForWriting(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
-}
-
 typedef ModuleTest RegressReplayTest;
 
 TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBehind) {

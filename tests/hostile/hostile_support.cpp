@@ -3,6 +3,7 @@
 
 #include "tests/filter/loaded_filter.h"
 #include "tests/support/cursor_count.h"
+#include "tests/support/edge_buffer.h"
 
 #include <cstdio>
 #include <cstring>
@@ -25,16 +26,6 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace {
-
-size_t PageSize() {
-#ifdef _WIN32
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-#else
-    return size_t(sysconf(_SC_PAGESIZE));
-#endif
-}
 
 size_t Stride(int32_t width) {
     return size_t((int64_t(width) * 24 + 31) / 32 * 4);
@@ -100,7 +91,7 @@ int64_t OpenDescriptors() {
 } // namespace
 
 StalePage MakeStalePage(PageState state, const Bytes& contents) {
-    StalePage page = {nullptr, PageSize(), state};
+    StalePage page = {nullptr, SystemPageSize(), state};
     if (contents.size() > page.size)
         return page;
 #ifdef _WIN32
@@ -121,7 +112,7 @@ StalePage MakeStalePage(PageState state, const Bytes& contents) {
         return page;
     if (!contents.empty())
         std::memcpy(mapping, contents.data(), contents.size());
-    bool made = state == PAGE_RELEASED ? munmap(mapping, page.size) == 0
+    bool made = state == PAGE_RELEASED      ? munmap(mapping, page.size) == 0
                 : state == PAGE_DECOMMITTED ? mprotect(mapping, page.size, PROT_NONE) == 0
                                             : mprotect(mapping, page.size, PROT_READ) == 0;
 #endif
@@ -244,15 +235,6 @@ ImportOutcome ImportFile(const std::string& path) {
         ReleaseHostMetafile(record.metafile);
     }
     return outcome;
-}
-
-bool CanOpenForWriting(const std::string& path) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
 }
 
 std::string WriteFile(const std::string& name, const Bytes& bytes) {

@@ -59,9 +59,6 @@ std::string Describe(const ImportOutcome& outcome);
 Bytes SourceFor(const std::string& path);
 ImportOutcome ImportFile(const std::string& path);
 
-// Whether path can be opened for writing now: no handle of an import still holds it.
-bool CanOpenForWriting(const std::string& path);
-
 // Writes bytes to a new file beside the test program; returns its name.
 std::string WriteFile(const std::string& name, const Bytes& bytes);
 

@@ -8,9 +8,7 @@
 #include <unistd.h>
 #endif
 
-namespace {
-
-size_t PageSize() {
+size_t SystemPageSize() {
 #ifdef _WIN32
     SYSTEM_INFO info;
     GetSystemInfo(&info);
@@ -20,11 +18,9 @@ size_t PageSize() {
 #endif
 }
 
-} // namespace
-
 EdgeBuffer MapEdgeBuffer(size_t size) {
     EdgeBuffer buffer = {};
-    const size_t page = PageSize();
+    const size_t page = SystemPageSize();
     const size_t readable = (size + page - 1) / page * page;
     const size_t total = readable + page;
 #ifdef _WIN32

@@ -14,6 +14,9 @@ struct EdgeBuffer {
     size_t mappingSize;
 };
 
+// The size of a page of virtual memory.
+size_t SystemPageSize();
+
 // Maps size bytes (at most one page is added in front for rounding) that end at a
 // no-access page.
 EdgeBuffer MapEdgeBuffer(size_t size);
