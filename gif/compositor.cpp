@@ -37,17 +37,7 @@ CanvasRect FrameRect(const GifFrame* frame) {
 
 // The row cursor at the top of a frame's index buffer, in the first interlace pass.
 RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
-    RowCursor cursor;
-    cursor.buffer = indices;
-    cursor.rowStart = indices;
-    cursor.row = 0;
-    cursor.pass = 0;
-    cursor.rowStep = 8;
-    cursor.stride = FrameWidth(frame);
-    cursor.height = FrameHeight(frame);
-    cursor.interlaced = frame->interlaced;
-    cursor.done = 0;
-    return cursor;
+    return StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
 }
 
 // The tests of PutFrameOnCanvas before anything is drawn: resolves a null palette to the

@@ -97,7 +97,7 @@ uint32_t PushString(LzwDecoder* decoder, uint32_t depth, uint32_t code, uint32_t
     return depth;
 }
 
-// A cursor as the caller sets it up at the top of a frame of the given width.
+// A cursor as StartRowCursor sets it up for a frame of the given width.
 int IsCursorAtStart(const RowCursor* cursor, int32_t width) {
     return cursor->rowStart == cursor->buffer && cursor->row == 0 && cursor->pass == 0 &&
            cursor->rowStep == 8 && cursor->stride == width && cursor->done == 0;
@@ -244,6 +244,20 @@ uint32_t ReadCode(LzwDecoder* decoder) {
     }
     decoder->bitsLeft -= decoder->codeWidth;
     return value & kCodeMasks[decoder->codeWidth];
+}
+
+RowCursor StartRowCursor(uint8_t* buffer, int32_t width, int32_t height, uint32_t interlaced) {
+    RowCursor cursor;
+    cursor.buffer = buffer;
+    cursor.rowStart = buffer;
+    cursor.row = 0;
+    cursor.pass = 0;
+    cursor.rowStep = 8;
+    cursor.stride = width;
+    cursor.height = height;
+    cursor.interlaced = interlaced;
+    cursor.done = 0;
+    return cursor;
 }
 
 FilterStatus NextRow(RowCursor* cursor) {

@@ -69,4 +69,8 @@ uint32_t ReadCode(LzwDecoder* decoder);
 // Moves the cursor to the next row in display order. Always FLT_OK.
 FilterStatus NextRow(RowCursor* cursor);
 
+// The cursor at the top of an index buffer of width x height, in the first interlace
+// pass: how every caller of DecodeFrame sets it up.
+RowCursor StartRowCursor(uint8_t* buffer, int32_t width, int32_t height, uint32_t interlaced);
+
 #endif

@@ -46,17 +46,7 @@ void SetUpFrame(TestFrame* t, const Bytes& chain, uint32_t minCodeSize, uint32_t
 }
 
 RowCursor CursorOver(uint8_t* buffer, uint32_t width, uint32_t height, bool interlaced) {
-    RowCursor cursor;
-    cursor.buffer = buffer;
-    cursor.rowStart = buffer;
-    cursor.row = 0;
-    cursor.pass = 0;
-    cursor.rowStep = 8;
-    cursor.stride = int32_t(width);
-    cursor.height = int32_t(height);
-    cursor.interlaced = interlaced ? 1 : 0;
-    cursor.done = 0;
-    return cursor;
+    return StartRowCursor(buffer, int32_t(width), int32_t(height), interlaced ? 1 : 0);
 }
 
 // Decodes chain as a width x height frame into an index buffer of exactly that size,

@@ -31,17 +31,7 @@ int Differ(Difference* difference, const char* format, ...) {
 }
 
 RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
-    RowCursor cursor;
-    cursor.buffer = indices;
-    cursor.rowStart = indices;
-    cursor.row = 0;
-    cursor.pass = 0;
-    cursor.rowStep = 8;
-    cursor.stride = FrameWidth(frame);
-    cursor.height = FrameHeight(frame);
-    cursor.interlaced = frame->interlaced;
-    cursor.done = 0;
-    return cursor;
+    return StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
 }
 
 int CursorsAgree(const RowCursor& fast, const RowCursor& reference) {
