@@ -79,6 +79,14 @@ const FrameColours* ColoursFor(ColoursCache* cache, const uint8_t* palette, int3
     return &cache->colours;
 }
 
+// An opaque frame whose rows are one run of canvas bytes (the full canvas width, with
+// no padding at the row ends, not interlaced) can be decoded straight into the canvas
+// as pixels, every one of which it writes.
+int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, const FrameColours* colours) {
+    return colours->everyIndexDrawn && !frame->interlaced && FrameLeft(frame) == 0 &&
+           FrameWidth(frame) == canvasWidth && CanvasStride(canvasWidth) == 3 * size_t(canvasWidth);
+}
+
 // Draws a frame of at least one pixel that has passed CheckFrame. Its indices are in
 // display order, or, when dataOrder is set for an interlaced frame, in the order of the
 // passes. With overWhite set every pixel of the frame is written, those of indices that
@@ -172,6 +180,9 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
             continue;
         }
         // Not cleared: the decoders set every byte, also of rows the data never reaches.
+        // Taken also for a frame decoded straight into the canvas, which needs it only
+        // when its data goes to the stepwise decoder: so that running short of memory
+        // ends the picture where it always did.
         uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
         if (!indices) {
             if (whitePending)
@@ -182,18 +193,35 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         // simply leaves no mark, so it need not be decoded either.
         result = CheckFrame(frame, canvasWidth, canvasHeight, &framePalette, &frameCount);
         if (result == FLT_OK) {
+            const FrameColours* colours =
+                ColoursFor(&cache, framePalette, frameCount, frame, whitePending);
+            // A begun row is completed with index 0, and rows never reached are 0.
             size_t produced = 0;
-            int dataOrder = 1;
-            if (DecodeFrameInDataOrder(frame, indices, size, &produced)) {
-                // A begun row is completed with index 0, and rows never reached are 0.
-                std::memset(indices + produced, 0, size - produced);
+            int fast;
+            int drawn = 0;
+            if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
+                uint8_t* const run =
+                    CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
+                uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
+                PackFramePixels(colours, literalPixels);
+                fast = DecodeFrameToPixels(frame, literalPixels, run, size, &produced);
+                if (fast) {
+                    FillPixelsOfIndex(run + 3 * produced, size - produced, 0, colours);
+                    drawn = 1;
+                }
             } else {
+                fast = DecodeFrameInDataOrder(frame, indices, size, &produced);
+                if (fast)
+                    std::memset(indices + produced, 0, size - produced);
+            }
+            // Data the fast decoders leave alone gives the same result either way, so the
+            // stepwise decoder takes it at once.
+            if (!fast) {
                 RowCursor cursor = CursorOver(indices, frame);
                 DecodeFrameStepwise(frame, &cursor);
-                dataOrder = 0;
             }
-            DrawFrame(canvas, canvasWidth, indices, frame,
-                      ColoursFor(&cache, framePalette, frameCount, frame, whitePending), dataOrder);
+            if (!drawn)
+                DrawFrame(canvas, canvasWidth, indices, frame, colours, fast);
             if (whitePending)
                 FillAroundFrame(canvas, canvasWidth, canvasHeight, frame);
             whitePending = 0;

@@ -51,6 +51,17 @@ void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
     colours->everyIndexDrawn = !someUndrawn || key->undrawnAsWhite;
 }
 
+void PackFramePixels(const FrameColours* colours, uint8_t* bytes) {
+    for (int i = 0; i < 256; i++)
+        Store3(bytes + 3 * i, colours->pixel[i]);
+}
+
+void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours) {
+    const uint32_t pixel = colours->pixel[index];
+    for (size_t i = 0; i < count; i++, pixels += 3)
+        Store3(pixels, pixel);
+}
+
 void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
                          const FrameColours* colours) {
     const uint32_t* pixel = colours->pixel;

@@ -29,6 +29,13 @@ struct FrameColoursKey {
 // every index: for a frame that goes onto a canvas known to be white beneath it.
 void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key);
 
+// Writes the three-byte pixel of each of the 256 indices to bytes, one after another,
+// for decoding straight into the canvas (768 bytes).
+void PackFramePixels(const FrameColours* colours, uint8_t* bytes);
+
+// Writes count copies of the pixel of index to the canvas run at pixels.
+void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours);
+
 // Writes the pixels of width indices (at least 1) to the canvas row at pixels, every
 // index drawn. Writes exactly 3 x width bytes.
 void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,

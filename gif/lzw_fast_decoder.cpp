@@ -19,9 +19,9 @@ const size_t kCopyStep = 16;
 const size_t kWindowBytes = 4096;
 const size_t kWindowSlack = 8;
 const size_t kMaxSubBlock = 255;
-// No string is longer than the table has codes, plus the one index of a code that is
-// about to be made; a copy of it needs a step of slack more.
-const size_t kStringRoom = kTableCodes + 1 + kCopyStep;
+// No string is longer than the table has codes, plus the one unit of a code that is
+// about to be made.
+const size_t kLongestString = kTableCodes + 1;
 
 // The one-index string of every literal: byte i is i, with slack after the last.
 struct IdentityBytes {
@@ -126,9 +126,12 @@ void CopyStringExactly(uint8_t* out, const uint8_t* from, size_t length) {
         out[i] = from[i];
 }
 
-} // namespace
-
-int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced) {
+// The decoder over output units of kUnit bytes: one index, or one canvas pixel of three
+// bytes. literals holds the unit of every literal one after another, with a copy step of
+// readable bytes after the last; capacity and *produced count units.
+template <size_t kUnit>
+int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, size_t capacity,
+                size_t* produced) {
     *produced = 0;
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kMaxMinCodeSize)
@@ -142,7 +145,7 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
 
     StringTable table;
     for (uint32_t code = 0; code < clearCode; code++) {
-        table.start[code] = kIdentity.bytes + (code & 0xFF);
+        table.start[code] = literals + kUnit * (code & 0xFF);
         table.length[code] = 1;
     }
 
@@ -162,13 +165,15 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
     uint32_t nextFree = firstTableCode;
     uint32_t entryStep = 1; // 0 once the table is full: no entries until a clear code
 
+    // Everything below counts bytes: a string of length units takes kUnit x length.
     uint8_t* o = out;
-    uint8_t* const end = out + capacity;
-    // Below roomy a string of any length, with the copy's slack, fits before the end;
-    // elsewhere one of length bytes does while length <= slackEnd - o. Only the last
-    // strings of a frame need the exact tests.
-    const uint8_t* const roomy = capacity > kStringRoom ? end - kStringRoom : out;
-    const uint8_t* const slackEnd = capacity > kCopyStep ? end - kCopyStep : out;
+    uint8_t* const end = out + kUnit * capacity;
+    // A string of any length, with the copy's slack.
+    const size_t stringRoom = kUnit * kLongestString + kCopyStep;
+    // Below roomy such a string fits before the end; elsewhere one of n bytes does while n <=
+    // slackEnd - o. Only the last strings of a frame need the exact tests.
+    const uint8_t* const roomy = size_t(end - out) > stringRoom ? end - stringRoom : out;
+    const uint8_t* const slackEnd = size_t(end - out) > kCopyStep ? end - kCopyStep : out;
 
     auto readCode = [&]() -> uint32_t {
         if (bitPos < fastEnd) {
@@ -186,39 +191,43 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
     // Data need not begin with a clear code. Its first code then extends the literal 0,
     // which is in no output: that entry's string is 0 and the first index of the first
     // code's string, held here.
-    uint8_t leadingPair[2 + kCopyStep] = {};
+    uint8_t leadingPair[2 * kUnit + kCopyStep] = {};
     table.start[firstTableCode] = leadingPair;
     table.length[firstTableCode] = 2;
     uint32_t code = readCode();
-    leadingPair[1] = code < clearCode ? uint8_t(code) : 0;
+    std::memcpy(leadingPair, literals, kUnit);
+    std::memcpy(leadingPair + kUnit, literals + kUnit * (code < clearCode ? code & 0xFF : 0),
+                kUnit);
 
     for (;;) {
         // The entry of the next free code is always ready: the previous string followed
         // by the first index of whatever comes next, which starts right after it. The
         // entries from there on are not read: they hold nothing of this table yet.
-        size_t length = 0;
+        size_t length = 0; // in units
         if (code < nextFree && code - clearCode >= 2) {
             const uint8_t* const from = table.start[code];
             length = table.length[code];
-            if (o < roomy || ptrdiff_t(length) <= slackEnd - o) {
-                CopyString(o, from, length);
+            const size_t n = kUnit * length;
+            if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
+                CopyString(o, from, n);
             } else {
-                if (length > size_t(end - o))
+                if (n > size_t(end - o))
                     return 0; // more indices than the frame holds
-                CopyStringExactly(o, from, length);
+                CopyStringExactly(o, from, n);
             }
         } else if (code == nextFree && entryStep) {
             const uint8_t* const from = table.start[code];
             length = table.length[code];
-            // The previous string and its own first index: the source runs one byte into
-            // out, the first one written, so the last byte is written again after it.
-            if (o < roomy || ptrdiff_t(length) <= slackEnd - o) {
-                CopyString(o, from, length);
-                o[length - 1] = o[0];
+            const size_t n = kUnit * length;
+            // The previous string and its own first unit: the source runs one unit into
+            // out, the first one written, so the last unit is written again after it.
+            if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
+                CopyString(o, from, n);
+                std::memcpy(o + n - kUnit, o, kUnit);
             } else {
-                if (length > size_t(end - o))
+                if (n > size_t(end - o))
                     return 0;
-                CopyStringExactly(o, from, length);
+                CopyStringExactly(o, from, n);
             }
         } else if (code == endCode) {
             break;
@@ -239,10 +248,10 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
                 code = 0;
             if (o == end)
                 return 0;
-            *o = uint8_t(code);
+            std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
             table.start[nextFree] = o;
             table.length[nextFree] = 2;
-            o++;
+            o += kUnit;
             code = readCode();
             continue;
         } else {
@@ -264,9 +273,20 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
         // A full table keeps readying its spare last slot, which no code reads.
         table.start[nextFree] = o;
         table.length[nextFree] = uint16_t(length + 1);
-        o += length;
+        o += kUnit * length;
         code = readCode();
     }
-    *produced = size_t(o - out);
+    *produced = size_t(o - out) / kUnit;
     return 1;
+}
+
+} // namespace
+
+int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced) {
+    return DecodeUnits<1>(frame, kIdentity.bytes, out, capacity, produced);
+}
+
+int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
+                        size_t capacity, size_t* produced) {
+    return DecodeUnits<3>(frame, literalPixels, out, capacity, produced);
 }

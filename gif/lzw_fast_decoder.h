@@ -20,4 +20,14 @@
 // free code, or more indices than capacity holds.
 int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced);
 
+// Readable bytes that must follow the last literal pixel of DecodeFrameToPixels.
+const size_t kLiteralPixelsSlack = 16;
+
+// The same decoding, writing each index as its three-byte pixel: literalPixels holds the
+// pixel of every index 0 to 255, three bytes each, then kLiteralPixelsSlack more bytes.
+// capacity and *produced count pixels; out holds 3 x capacity bytes, all of which may be
+// written, and nothing past them is. For an opaque frame that is one run of canvas bytes.
+int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
+                        size_t capacity, size_t* produced);
+
 #endif

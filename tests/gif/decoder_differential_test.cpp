@@ -152,10 +152,12 @@ uint32_t RandomMinCodeSize(Rng* rng, uint32_t paletteBits) {
 
 // A whole stream: logical screen, optional global table, one to five frames with
 // graphic control (disposal, transparency), optional local tables, interlace, frames
-// that reach past the logical screen, and the trailer.
-Bytes RandomStream(Rng* rng) {
+// that reach past the logical screen, and the trailer. With rowsWhole set the screen
+// is a multiple of 4 pixels wide and most frames span it from the left edge, so that
+// their rows lie end to end in the canvas.
+Bytes RandomStream(Rng* rng, bool rowsWhole) {
     Bytes out;
-    const uint32_t screenWidth = rng->Below(48);
+    const uint32_t screenWidth = rowsWhole ? 4 * (1 + rng->Below(12)) : rng->Below(48);
     const uint32_t screenHeight = rng->Below(48);
     const bool global = !rng->OneIn(3);
     const uint32_t globalBits = 1 + rng->Below(8);
@@ -169,9 +171,14 @@ Bytes RandomStream(Rng* rng) {
             PutGraphicControl(out, uint8_t((rng->Below(8) << 2) | transparentFlag),
                               uint8_t(rng->OneIn(2) ? rng->Below(8) : rng->Below(256)));
         }
-        const uint32_t width = rng->OneIn(12) ? 0 : 1 + rng->Below(rng->OneIn(5) ? 90 : 40);
+        const bool spanning = rowsWhole && !rng->OneIn(4);
+        uint32_t width = rng->OneIn(12) ? 0 : 1 + rng->Below(rng->OneIn(5) ? 90 : 40);
         const uint32_t height = rng->OneIn(12) ? 0 : 1 + rng->Below(rng->OneIn(5) ? 90 : 40);
-        const uint32_t left = rng->Below(screenWidth + 4);
+        uint32_t left = rng->Below(screenWidth + 4);
+        if (spanning) {
+            width = screenWidth;
+            left = 0;
+        }
         const uint32_t top = rng->Below(screenHeight + 4);
         const bool local = rng->OneIn(3);
         const uint32_t localBits = 1 + rng->Below(8);
@@ -371,8 +378,10 @@ TEST(DecoderDifferential, RandomFramesDecodeAsTheReference) {
 TEST(DecoderDifferential, RandomAndMutatedStreamsComposeAsTheReference) {
     Rng rng(7);
     int compared = 0;
-    for (int i = 0; i < 1500; i++) {
-        const Bytes stream = RandomStream(&rng);
+    for (int i = 0; i < 3000; i++) {
+        // Every other stream has frames whose rows run end to end in the canvas, which
+        // are decoded straight into it when they are opaque.
+        const Bytes stream = RandomStream(&rng, i % 2 == 1);
         for (int variant = 0; variant < 2; variant++) {
             const Bytes input = variant == 0 ? stream : Mutate(&rng, stream);
             Difference difference;
@@ -387,7 +396,7 @@ TEST(DecoderDifferential, RandomAndMutatedStreamsComposeAsTheReference) {
         }
     }
     // Most generated streams parse; the comparison must not pass by skipping them.
-    EXPECT_GT(compared, 1500);
+    EXPECT_GT(compared, 3000);
 }
 
 TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
