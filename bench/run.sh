@@ -37,10 +37,13 @@ echo "machine: $(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*:
 echo
 
 # Five runs of at least a second each, on one CPU: on a shared or virtual machine, moving
-# between CPUs made single runs vary by half.
+# between CPUs made single runs vary by half. The runs of all cases are interleaved in a
+# random order, so that a stretch of load from elsewhere does not fall on one decoder's
+# runs only.
 cpu=$(($(nproc) - 1))
 taskset -c "$cpu" "$build/bin/gif_bench" "$gifs" --benchmark_min_time=1 \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true \
     --benchmark_out="$build/results.csv" --benchmark_out_format=csv "$@"
 
 # The medians of the five runs, in MB/s (10^6 bytes a second) of decoded frame pixels

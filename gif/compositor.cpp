@@ -180,10 +180,12 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
             continue;
         }
         // Not cleared: the decoders set every byte, also of rows the data never reaches.
-        // Taken also for a frame decoded straight into the canvas, which needs it only
-        // when its data goes to the stepwise decoder: so that running short of memory
-        // ends the picture where it always did.
-        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
+        // The room after the indices spares the fast decoder its exact copies at the end
+        // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). Taken
+        // also for a frame decoded straight into the canvas, which needs it only when its
+        // data goes to the stepwise decoder: so that running short of memory ends the
+        // picture where it always did.
+        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size + kDecodeRoom, 0));
         if (!indices) {
             if (whitePending)
                 FillWholeCanvas(canvas, canvasWidth, canvasHeight);
@@ -210,7 +212,7 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
                     drawn = 1;
                 }
             } else {
-                fast = DecodeFrameInDataOrder(frame, indices, size, &produced);
+                fast = DecodeFrameInDataOrder(frame, indices, size, kDecodeRoom, &produced);
                 if (fast)
                     std::memset(indices + produced, 0, size - produced);
             }

@@ -30,6 +30,46 @@ uint32_t Word(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
 // The fourth byte of the pixel of an index that is not drawn.
 const uint8_t kNotDrawn = 0xFF;
 
+int IsDrawn(uint32_t pixel) {
+    return (pixel & Word(0, 0, 0, kNotDrawn)) == 0;
+}
+
+// Writes a drawn pixel as four bytes, the fourth being the byte already there: for a
+// pixel with another of the same row after it, one store where three bytes take two.
+void StoreKeepingNext(uint8_t* at, uint32_t drawnPixel) {
+    Store4(at, drawnPixel | Word(0, 0, 0, at[3]));
+}
+
+// Draws the four pixels of indices group whose pixels are drawn. With open set the byte
+// after the group is a pixel's of the same row and may be read and written back.
+template <bool open> void DrawGroup(uint8_t* pixels, const uint8_t* group, const uint32_t* pixel) {
+    const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
+    const uint32_t p0 = pixel[group[0]], p1 = pixel[group[1]];
+    const uint32_t p2 = pixel[group[2]], p3 = pixel[group[3]];
+    if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
+        Store4(pixels, p0);
+        Store4(pixels + 3, p1);
+        Store4(pixels + 6, p2);
+        if (open)
+            StoreKeepingNext(pixels + 9, p3);
+        else
+            Store3(pixels + 9, p3);
+    } else if ((p0 & p1 & p2 & p3 & notDrawn) == 0) {
+        if (IsDrawn(p0))
+            StoreKeepingNext(pixels, p0);
+        if (IsDrawn(p1))
+            StoreKeepingNext(pixels + 3, p1);
+        if (IsDrawn(p2))
+            StoreKeepingNext(pixels + 6, p2);
+        if (IsDrawn(p3)) {
+            if (open)
+                StoreKeepingNext(pixels + 9, p3);
+            else
+                Store3(pixels + 9, p3);
+        }
+    }
+}
+
 } // namespace
 
 void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
@@ -82,33 +122,20 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
     // Four pixels at a time: a group that is drawn whole (the inside of a sprite) or not
     // at all (its transparent surroundings) takes one test; only groups at the edges
     // test their pixels one by one. (Choosing each byte by a mask instead of a branch
-    // measured slower on sprite animations.)
+    // measured slower on sprite animations.) Every group but the row's last has a pixel
+    // of the row after it, so all its pixels are written as four bytes.
     const uint32_t* pixel = colours->pixel;
-    const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
-    const uint8_t* const groupsEnd = indices + (width & ~size_t(3));
     const uint8_t* group = indices;
-    for (; group < groupsEnd; group += 4, pixels += 12) {
-        const uint32_t p0 = pixel[group[0]], p1 = pixel[group[1]];
-        const uint32_t p2 = pixel[group[2]], p3 = pixel[group[3]];
-        if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
-            Store4(pixels, p0);
-            Store4(pixels + 3, p1);
-            Store4(pixels + 6, p2);
-            Store3(pixels + 9, p3);
-        } else if ((p0 & p1 & p2 & p3 & notDrawn) == 0) {
-            if ((p0 & notDrawn) == 0)
-                Store3(pixels, p0);
-            if ((p1 & notDrawn) == 0)
-                Store3(pixels + 3, p1);
-            if ((p2 & notDrawn) == 0)
-                Store3(pixels + 6, p2);
-            if ((p3 & notDrawn) == 0)
-                Store3(pixels + 9, p3);
-        }
+    const uint8_t* const rowEnd = indices + width;
+    for (; rowEnd - group > 4; group += 4, pixels += 12)
+        DrawGroup<true>(pixels, group, pixel);
+    if (rowEnd - group == 4) {
+        DrawGroup<false>(pixels, group, pixel);
+        return;
     }
-    for (; group < indices + width; group++, pixels += 3) {
+    for (; group < rowEnd; group++, pixels += 3) {
         const uint32_t p = pixel[*group];
-        if ((p & notDrawn) == 0)
+        if (IsDrawn(p))
             Store3(pixels, p);
     }
 }

@@ -113,7 +113,7 @@ FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     if (IsCursorAtStart(cursor, width)) {
         const size_t size = size_t(width) * size_t(cursor->height);
         size_t produced = 0;
-        if (DecodeFrameInDataOrder(frame, cursor->buffer, size, &produced)) {
+        if (DecodeFrameInDataOrder(frame, cursor->buffer, size, 0, &produced)) {
             // A begun row is completed with index 0, and rows never reached are index 0.
             std::memset(cursor->buffer + produced, 0, size - produced);
             if (cursor->interlaced)

@@ -131,7 +131,7 @@ void CopyStringExactly(uint8_t* out, const uint8_t* from, size_t length) {
 // readable bytes after the last; capacity and *produced count units.
 template <size_t kUnit>
 int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, size_t capacity,
-                size_t* produced) {
+                size_t room, size_t* produced) {
     *produced = 0;
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kMaxMinCodeSize)
@@ -170,10 +170,14 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     uint8_t* const end = out + kUnit * capacity;
     // A string of any length, with the copy's slack.
     const size_t stringRoom = kUnit * kLongestString + kCopyStep;
-    // Below roomy such a string fits before the end; elsewhere one of n bytes does while n <=
-    // slackEnd - o. Only the last strings of a frame need the exact tests.
-    const uint8_t* const roomy = size_t(end - out) > stringRoom ? end - stringRoom : out;
-    const uint8_t* const slackEnd = size_t(end - out) > kCopyStep ? end - kCopyStep : out;
+    // Copies may write up to limit, room bytes past the end. Below roomy such a string
+    // fits before the limit; elsewhere one of n bytes does while n <= slackEnd - o. Only
+    // the last strings of a frame need the exact tests, and none in a buffer with room.
+    // A copy into the room means more indices than the frame holds, which the tests
+    // against the end and the end of the loop tell.
+    const uint8_t* const limit = end + room;
+    const uint8_t* const roomy = size_t(limit - out) > stringRoom ? limit - stringRoom : out;
+    const uint8_t* const slackEnd = size_t(limit - out) > kCopyStep ? limit - kCopyStep : out;
 
     auto readCode = [&]() -> uint32_t {
         if (bitPos < fastEnd) {
@@ -211,7 +215,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
                 CopyString(o, from, n);
             } else {
-                if (n > size_t(end - o))
+                if (ptrdiff_t(n) > end - o)
                     return 0; // more indices than the frame holds
                 CopyStringExactly(o, from, n);
             }
@@ -225,7 +229,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 CopyString(o, from, n);
                 std::memcpy(o + n - kUnit, o, kUnit);
             } else {
-                if (n > size_t(end - o))
+                if (ptrdiff_t(n) > end - o)
                     return 0;
                 CopyStringExactly(o, from, n);
             }
@@ -246,7 +250,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
             // No string can follow a clear code yet: a table code there is index 0.
             if (code >= firstTableCode)
                 code = 0;
-            if (o == end)
+            if (o >= end)
                 return 0;
             std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
             table.start[nextFree] = o;
@@ -276,17 +280,20 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
         o += kUnit * length;
         code = readCode();
     }
+    if (o > end)
+        return 0;
     *produced = size_t(o - out) / kUnit;
     return 1;
 }
 
 } // namespace
 
-int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t* produced) {
-    return DecodeUnits<1>(frame, kIdentity.bytes, out, capacity, produced);
+int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t room,
+                           size_t* produced) {
+    return DecodeUnits<1>(frame, kIdentity.bytes, out, capacity, room, produced);
 }
 
 int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
                         size_t capacity, size_t* produced) {
-    return DecodeUnits<3>(frame, literalPixels, out, capacity, produced);
+    return DecodeUnits<3>(frame, literalPixels, out, capacity, 0, produced);
 }

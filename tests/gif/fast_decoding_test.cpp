@@ -67,15 +67,19 @@ TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
         {"minimum code size 0", 0, {1, 0, 2}, 4, 0, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        FastFrame t;
-        SetUpFrame(&t, c.minCodeSize, c.values);
-        Bytes out(c.capacity, 0xEE);
-        size_t produced = 99;
-        const int taken = DecodeFrameInDataOrder(&t.frame, out.data(), out.size(), &produced);
-        EXPECT_EQ(taken, c.taken);
-        if (taken && c.taken) {
-            EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(produced))), Show(c.indices));
+        // Alike in a buffer of exactly the frame's size and in one with room after it.
+        for (size_t room : {size_t(0), kDecodeRoom}) {
+            SCOPED_TRACE(std::string(c.what) + (room ? ", with room" : ""));
+            FastFrame t;
+            SetUpFrame(&t, c.minCodeSize, c.values);
+            Bytes out(c.capacity + room, 0xEE);
+            size_t produced = 99;
+            const int taken =
+                DecodeFrameInDataOrder(&t.frame, out.data(), c.capacity, room, &produced);
+            EXPECT_EQ(taken, c.taken);
+            if (taken && c.taken) {
+                EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(produced))), Show(c.indices));
+            }
         }
     }
 }
@@ -94,11 +98,17 @@ TEST(LzwFastDecoder, LongStringsNearTheEndOfTheOutput) {
         frame.descriptor = descriptor;
         frame.lzwCodeSize = 2;
         frame.imageData = chain.data();
-        Bytes out(size, 0xEE);
-        size_t produced = 0;
-        ASSERT_EQ(DecodeFrameInDataOrder(&frame, out.data(), out.size(), &produced), 1);
-        EXPECT_EQ(produced, size);
-        EXPECT_EQ(Show(out), Show(Bytes(size, 3)));
+        for (size_t room : {size_t(0), kDecodeRoom}) {
+            SCOPED_TRACE(room);
+            Bytes out(size + room, 0xEE);
+            size_t produced = 0;
+            ASSERT_EQ(DecodeFrameInDataOrder(&frame, out.data(), size, room, &produced), 1);
+            EXPECT_EQ(produced, size);
+            EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(size))), Show(Bytes(size, 3)));
+            // A frame one index smaller holds fewer indices than the data gives, also when
+            // the last string would fit into the room.
+            EXPECT_EQ(DecodeFrameInDataOrder(&frame, out.data(), size - 1, room, &produced), 0);
+        }
     }
 }
 

@@ -25,8 +25,8 @@ struct Parsed {
 void Parse(const Bytes& bytes, Parsed* out, bool wantFrames = true) {
     out->buffer.assign(bytes.begin(), bytes.end());
     out->ok = ParseGifStream(out->buffer.empty() ? nullptr : out->buffer.data(),
-                             uint32_t(out->buffer.size()), &out->header, &out->palette,
-                             &out->count, wantFrames ? &out->frames : nullptr);
+                             uint32_t(out->buffer.size()), &out->header, &out->palette, &out->count,
+                             wantFrames ? &out->frames : nullptr);
     if (!wantFrames)
         out->frames = nullptr;
 }
@@ -39,8 +39,8 @@ int CountFrames(const GifFrame* frame) {
 }
 
 // One image of w x h at (left, top) with two data bytes of image data.
-void PutTinyImage(Bytes& out, uint32_t left = 0, uint32_t top = 0, uint32_t w = 1,
-                  uint32_t h = 1, uint8_t packed = 0) {
+void PutTinyImage(Bytes& out, uint32_t left = 0, uint32_t top = 0, uint32_t w = 1, uint32_t h = 1,
+                  uint8_t packed = 0) {
     PutImageDescriptor(out, left, top, w, h, packed);
     if (packed & 0x80)
         PutColourTable(out, 1u << ((packed & 7) + 1));
@@ -286,9 +286,9 @@ TEST_F(GifStreamTest, GraphicControlAppliesToTheNextImageOnly) {
         return out;
     };
     Bytes transparent7Dispose2, dispose3NoTransparency, dispose1Transparent9, comment;
-    PutGraphicControl(transparent7Dispose2, 0x09, 7);    // disposal 2, transparency on
-    PutGraphicControl(dispose3NoTransparency, 0x0C, 5);  // disposal 3, bit 0 clear
-    PutGraphicControl(dispose1Transparent9, 0x05, 9);    // disposal 1, transparency on
+    PutGraphicControl(transparent7Dispose2, 0x09, 7);   // disposal 2, transparency on
+    PutGraphicControl(dispose3NoTransparency, 0x0C, 5); // disposal 3, bit 0 clear
+    PutGraphicControl(dispose1Transparent9, 0x05, 9);   // disposal 1, transparency on
     PutExtension(comment, 0xFE, Bytes{'x', 'y'});
     // A control block whose size byte says 1: its fields are still read at fixed
     // offsets, so the transparent index is the low byte of the next image's left.
@@ -298,14 +298,22 @@ TEST_F(GifStreamTest, GraphicControlAppliesToTheNextImageOnly) {
 
     const Case cases[] = {
         {"control, image, image", join({transparent7Dispose2, image, image}), {7, -1}, {2, 0}},
-        {"control, comment, image", join({transparent7Dispose2, comment, image, image}),
-         {7, -1}, {2, 0}},
-        {"bit 0 clear keeps -1 but sets disposal", join({dispose3NoTransparency, image, image}),
-         {-1, -1}, {3, 0}},
+        {"control, comment, image",
+         join({transparent7Dispose2, comment, image, image}),
+         {7, -1},
+         {2, 0}},
+        {"bit 0 clear keeps -1 but sets disposal",
+         join({dispose3NoTransparency, image, image}),
+         {-1, -1},
+         {3, 0}},
         {"the last of several controls applies",
-         join({transparent7Dispose2, dispose1Transparent9, image, image}), {9, -1}, {1, 0}},
+         join({transparent7Dispose2, dispose1Transparent9, image, image}),
+         {9, -1},
+         {1, 0}},
         {"each image its own control",
-         join({dispose1Transparent9, image, dispose3NoTransparency, image}), {9, -1}, {1, 3}},
+         join({dispose1Transparent9, image, dispose3NoTransparency, image}),
+         {9, -1},
+         {1, 3}},
         {"block size not trusted", join({shortControl, imageAt33, image}), {0x33, -1}, {7, 0}},
     };
     for (const Case& c : cases) {
