@@ -86,9 +86,9 @@ for name in photo flat; do
         /^ *[0-9,]+ \(.*\) +[^ ]*:/ {
             ir = $1
             gsub(/,/, "", ir)
-            if ($0 ~ /:(DecodeFrame[A-Za-z]*|ReadCode[A-Za-z]*|NextRow|ReorderInterlacedRows)\(/)
+            if ($0 ~ /:(DecodeFrame[A-Za-z]*|DecodeUnits<[0-9a-z]*>|ReadCode[A-Za-z]*|NextRow|ReorderInterlacedRows)\(/)
                 decode += ir
-            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRowOf[A-Za-z]*|BuildFrameColours)\(/)
+            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRowOf[A-Za-z]*|BuildFrameColours|PackFramePixels|FillPixelsOfIndex)\(/)
                 draw += ir
         }
         END {

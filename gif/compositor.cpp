@@ -87,12 +87,18 @@ int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, const FrameCol
            FrameWidth(frame) == canvasWidth && CanvasStride(canvasWidth) == 3 * size_t(canvasWidth);
 }
 
+// A transparent frame of at most this many pixels is decoded into table words, four
+// bytes an index, from which drawing needs no colour table; larger ones keep to one
+// byte an index, so that their memory stays what it was.
+const size_t kWordFramePixels = size_t(1) << 16;
+
 // Draws a frame of at least one pixel that has passed CheckFrame. Its indices are in
 // display order, or, when dataOrder is set for an interlaced frame, in the order of the
-// passes. With overWhite set every pixel of the frame is written, those of indices that
-// are not drawn in white: the canvas beneath is white and not yet written.
+// passes; with words set they are table words of four bytes (always in data order).
+// With overWhite set every pixel of the frame is written, those of indices that are not
+// drawn in white: the canvas beneath is white and not yet written.
 void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
-               const FrameColours* colours, int dataOrder) {
+               const FrameColours* colours, int dataOrder, int words) {
     const size_t stride = CanvasStride(canvasWidth);
     const int32_t left = FrameLeft(frame);
     const int32_t top = FrameTop(frame);
@@ -105,12 +111,57 @@ void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, con
     for (uint32_t y = 0; y < height; y++) {
         const uint32_t row = passes ? DataRowOfDisplayRow(y, height) : y;
         uint8_t* pixels = CanvasPixel(canvas, stride, left, top + int32_t(y));
+        if (words) {
+            DrawRowOfDrawnWords(pixels, indices + 4 * size_t(row) * width, width);
+            continue;
+        }
         const uint8_t* rowIndices = indices + size_t(row) * width;
         if (colours->everyIndexDrawn)
             DrawRowOfEveryIndex(pixels, rowIndices, width, colours);
         else
             DrawRowOfDrawnIndices(pixels, rowIndices, width, colours);
     }
+}
+
+// Decodes a frame that has passed CheckFrame and draws it, by the fastest way that fits:
+// straight into the canvas, into table words (when buffer holds them), or into indices,
+// and through the stepwise decoder what the fast ones leave to it. buffer holds size +
+// kDecodeRoom bytes, four times that with wordsFit set. A begun row is completed with
+// index 0, and rows never reached are 0.
+void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, uint8_t* buffer,
+                   size_t size, int wordsFit, const FrameColours* colours) {
+    size_t produced = 0;
+    int fast;
+    if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
+        uint8_t* const run = CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
+        uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
+        PackFramePixels(colours, literalPixels);
+        fast = DecodeFrameToPixels(frame, literalPixels, run, size, &produced);
+        if (fast) {
+            FillPixelsOfIndex(run + 3 * produced, size - produced, 0, colours);
+            return;
+        }
+    } else if (wordsFit && !colours->everyIndexDrawn) {
+        // The table's own words, with the zero words after them as the slack.
+        const uint8_t* const literalWords = reinterpret_cast<const uint8_t*>(colours->pixel);
+        fast = DecodeFrameToWords(frame, literalWords, buffer, size, &produced);
+        if (fast) {
+            FillWordsOfIndex(buffer + 4 * produced, size - produced, 0, colours);
+            DrawFrame(canvas, canvasWidth, buffer, frame, colours, 1, 1);
+            return;
+        }
+    } else {
+        fast = DecodeFrameInDataOrder(frame, buffer, size, kDecodeRoom, &produced);
+        if (fast)
+            std::memset(buffer + produced, 0, size - produced);
+    }
+    // Data the fast decoders leave alone gives the same result either way, so the
+    // stepwise decoder takes it at once.
+    if (!fast) {
+        RowCursor cursor = CursorOver(buffer, frame);
+        DecodeFrameStepwise(frame, &cursor);
+    }
+    DrawFrame(canvas, canvasWidth, buffer, frame, colours, fast, 0);
 }
 
 // Whitens the canvas around the frame's rectangle, which lies inside it.
@@ -181,11 +232,14 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         }
         // Not cleared: the decoders set every byte, also of rows the data never reaches.
         // The room after the indices spares the fast decoder its exact copies at the end
-        // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). Taken
-        // also for a frame decoded straight into the canvas, which needs it only when its
-        // data goes to the stepwise decoder: so that running short of memory ends the
-        // picture where it always did.
-        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size + kDecodeRoom, 0));
+        // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). A small
+        // frame with a transparent index gets room for its words. Taken also for a frame
+        // decoded straight into the canvas, which needs it only when its data goes to the
+        // stepwise decoder: so that running short of memory ends the picture where it
+        // always did.
+        const int wordsFit = frame->transparentIndex >= 0 && size <= kWordFramePixels;
+        const size_t bytes = (wordsFit ? 4 : 1) * (size + kDecodeRoom);
+        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
         if (!indices) {
             if (whitePending)
                 FillWholeCanvas(canvas, canvasWidth, canvasHeight);
@@ -195,35 +249,8 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         // simply leaves no mark, so it need not be decoded either.
         result = CheckFrame(frame, canvasWidth, canvasHeight, &framePalette, &frameCount);
         if (result == FLT_OK) {
-            const FrameColours* colours =
-                ColoursFor(&cache, framePalette, frameCount, frame, whitePending);
-            // A begun row is completed with index 0, and rows never reached are 0.
-            size_t produced = 0;
-            int fast;
-            int drawn = 0;
-            if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
-                uint8_t* const run =
-                    CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
-                uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
-                PackFramePixels(colours, literalPixels);
-                fast = DecodeFrameToPixels(frame, literalPixels, run, size, &produced);
-                if (fast) {
-                    FillPixelsOfIndex(run + 3 * produced, size - produced, 0, colours);
-                    drawn = 1;
-                }
-            } else {
-                fast = DecodeFrameInDataOrder(frame, indices, size, kDecodeRoom, &produced);
-                if (fast)
-                    std::memset(indices + produced, 0, size - produced);
-            }
-            // Data the fast decoders leave alone gives the same result either way, so the
-            // stepwise decoder takes it at once.
-            if (!fast) {
-                RowCursor cursor = CursorOver(indices, frame);
-                DecodeFrameStepwise(frame, &cursor);
-            }
-            if (!drawn)
-                DrawFrame(canvas, canvasWidth, indices, frame, colours, fast);
+            DecodeAndDraw(canvas, canvasWidth, frame, indices, size, wordsFit,
+                          ColoursFor(&cache, framePalette, frameCount, frame, whitePending));
             if (whitePending)
                 FillAroundFrame(canvas, canvasWidth, canvasHeight, frame);
             whitePending = 0;
@@ -247,7 +274,8 @@ FilterStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t c
         return FLT_OK; // nothing to draw, and an empty frame may come without indices
     ColoursCache cache;
     cache.built = 0;
-    DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0), 0);
+    DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0), 0,
+              0);
     return FLT_OK;
 }
 

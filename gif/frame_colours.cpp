@@ -40,12 +40,11 @@ void StoreKeepingNext(uint8_t* at, uint32_t drawnPixel) {
     Store4(at, drawnPixel | Word(0, 0, 0, at[3]));
 }
 
-// Draws the four pixels of indices group whose pixels are drawn. With open set the byte
-// after the group is a pixel's of the same row and may be read and written back.
-template <bool open> void DrawGroup(uint8_t* pixels, const uint8_t* group, const uint32_t* pixel) {
+// Draws four pixels, each drawn or not. With open set the byte after them is a pixel's of
+// the same row and may be read and written back.
+template <bool open>
+void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
     const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
-    const uint32_t p0 = pixel[group[0]], p1 = pixel[group[1]];
-    const uint32_t p2 = pixel[group[2]], p3 = pixel[group[3]];
     if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
         Store4(pixels, p0);
         Store4(pixels + 3, p1);
@@ -70,6 +69,27 @@ template <bool open> void DrawGroup(uint8_t* pixels, const uint8_t* group, const
     }
 }
 
+// Draws a row of width pixels whose words pixelAt(i) gives, four at a time: a group that
+// is drawn whole (the inside of a sprite) or not at all (its transparent surroundings)
+// takes one test; only groups at the edges test their pixels one by one. (Choosing each
+// byte by a mask instead of a branch measured slower on sprite animations.) Every group
+// but the row's last has a pixel of the row after it, so all its pixels are written as
+// four bytes.
+template <typename PixelAt> void DrawRowOfDrawn(uint8_t* pixels, size_t width, PixelAt pixelAt) {
+    size_t x = 0;
+    for (; width - x > 4; x += 4, pixels += 12)
+        DrawFour<true>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3));
+    if (width - x == 4) {
+        DrawFour<false>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3));
+        return;
+    }
+    for (; x < width; x++, pixels += 3) {
+        const uint32_t p = pixelAt(x);
+        if (IsDrawn(p))
+            Store3(pixels, p);
+    }
+}
+
 } // namespace
 
 void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
@@ -89,11 +109,18 @@ void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
         someUndrawn = 1;
     }
     colours->everyIndexDrawn = !someUndrawn || key->undrawnAsWhite;
+    for (uint32_t i = 256; i < 256 + 4; i++)
+        colours->pixel[i] = 0;
 }
 
 void PackFramePixels(const FrameColours* colours, uint8_t* bytes) {
     for (int i = 0; i < 256; i++)
         Store3(bytes + 3 * i, colours->pixel[i]);
+}
+
+void FillWordsOfIndex(uint8_t* words, size_t count, uint8_t index, const FrameColours* colours) {
+    for (size_t i = 0; i < count; i++, words += 4)
+        Store4(words, colours->pixel[index]);
 }
 
 void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours) {
@@ -119,23 +146,10 @@ void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
 
 void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width,
                            const FrameColours* colours) {
-    // Four pixels at a time: a group that is drawn whole (the inside of a sprite) or not
-    // at all (its transparent surroundings) takes one test; only groups at the edges
-    // test their pixels one by one. (Choosing each byte by a mask instead of a branch
-    // measured slower on sprite animations.) Every group but the row's last has a pixel
-    // of the row after it, so all its pixels are written as four bytes.
     const uint32_t* pixel = colours->pixel;
-    const uint8_t* group = indices;
-    const uint8_t* const rowEnd = indices + width;
-    for (; rowEnd - group > 4; group += 4, pixels += 12)
-        DrawGroup<true>(pixels, group, pixel);
-    if (rowEnd - group == 4) {
-        DrawGroup<false>(pixels, group, pixel);
-        return;
-    }
-    for (; group < rowEnd; group++, pixels += 3) {
-        const uint32_t p = pixel[*group];
-        if (IsDrawn(p))
-            Store3(pixels, p);
-    }
+    DrawRowOfDrawn(pixels, width, [=](size_t x) { return pixel[indices[x]]; });
+}
+
+void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
+    DrawRowOfDrawn(pixels, width, [=](size_t x) { return Load4(words + 4 * x); });
 }

@@ -9,8 +9,10 @@
 // The canvas pixel of each of the 256 indices in four bytes, so that a pixel is one
 // load: blue, green, red, and a fourth byte that is 0 for an index that is drawn and
 // 0xFF for one that is not, so that a group of pixels is tested with their words.
+// Four zero words follow the 256, so that the table can serve as the literal strings of
+// a decoder that copies 16 bytes at a time (DecodeFrameToWords).
 struct FrameColours {
-    uint32_t pixel[256];
+    uint32_t pixel[256 + 4];
     int everyIndexDrawn; // 1 when all 256 indices are drawn
 };
 
@@ -36,6 +38,9 @@ void PackFramePixels(const FrameColours* colours, uint8_t* bytes);
 // Writes count copies of the pixel of index to the canvas run at pixels.
 void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours);
 
+// Writes count copies of the table word of index (its pixel and drawn mark) at words.
+void FillWordsOfIndex(uint8_t* words, size_t count, uint8_t index, const FrameColours* colours);
+
 // Writes the pixels of width indices (at least 1) to the canvas row at pixels, every
 // index drawn. Writes exactly 3 x width bytes.
 void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
@@ -44,5 +49,9 @@ void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
 // The same, leaving the pixels of indices that are not drawn as they are.
 void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width,
                            const FrameColours* colours);
+
+// The same from a row of width table words (four bytes each, as FrameColours holds
+// them) in place of indices: the pixels of words marked as not drawn are left alone.
+void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width);
 
 #endif

@@ -104,15 +104,16 @@ uint32_t ReadCodeAtWindowEnd(CodeWindow* window, uint32_t width, uint32_t endCod
 }
 
 // Copies length bytes of a string to out, where length plus a step fits before the end
-// of the output and the source ends at or before out: 8 bytes first, as most strings of
-// photographs are that short, then a step at a time. A short copy also makes it less
-// likely that its load straddles the stores of the strings just written, which the
-// processor cannot forward.
-void CopyString(uint8_t* out, const uint8_t* from, size_t length) {
-    uint8_t head[8];
-    std::memcpy(head, from, 8);
-    std::memcpy(out, head, 8);
-    for (size_t done = 8; done < length; done += kCopyStep) {
+// of the output and the source ends at or before out: kHead bytes first (8 for indices,
+// as most strings of photographs are that short; 16 for words of four bytes), then a
+// step at a time. A short first copy also makes it less likely that its load straddles
+// the stores of the strings just written, which the processor cannot forward.
+template <size_t kHead> void CopyString(uint8_t* out, const uint8_t* from, size_t length) {
+    static_assert(kHead <= kCopyStep, "the first copy reads within the source's slack");
+    uint8_t head[kHead];
+    std::memcpy(head, from, kHead);
+    std::memcpy(out, head, kHead);
+    for (size_t done = kHead; done < length; done += kCopyStep) {
         uint8_t step[kCopyStep];
         std::memcpy(step, from + done, kCopyStep);
         std::memcpy(out + done, step, kCopyStep);
@@ -126,9 +127,9 @@ void CopyStringExactly(uint8_t* out, const uint8_t* from, size_t length) {
         out[i] = from[i];
 }
 
-// The decoder over output units of kUnit bytes: one index, or one canvas pixel of three
-// bytes. literals holds the unit of every literal one after another, with a copy step of
-// readable bytes after the last; capacity and *produced count units.
+// The decoder over output units of kUnit bytes: one index, one canvas pixel of three
+// bytes, or one word of four. literals holds the unit of every literal one after another, with a
+// copy step of readable bytes after the last; capacity and *produced count units.
 template <size_t kUnit>
 int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, size_t capacity,
                 size_t room, size_t* produced) {
@@ -213,7 +214,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
             length = table.length[code];
             const size_t n = kUnit * length;
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
-                CopyString(o, from, n);
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
             } else {
                 if (ptrdiff_t(n) > end - o)
                     return 0; // more indices than the frame holds
@@ -226,7 +227,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
             // The previous string and its own first unit: the source runs one unit into
             // out, the first one written, so the last unit is written again after it.
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
-                CopyString(o, from, n);
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
                 std::memcpy(o + n - kUnit, o, kUnit);
             } else {
                 if (ptrdiff_t(n) > end - o)
@@ -296,4 +297,9 @@ int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
 int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
                         size_t capacity, size_t* produced) {
     return DecodeUnits<3>(frame, literalPixels, out, capacity, 0, produced);
+}
+
+int DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
+                       size_t capacity, size_t* produced) {
+    return DecodeUnits<4>(frame, literalWords, out, capacity, 4 * kDecodeRoom, produced);
 }

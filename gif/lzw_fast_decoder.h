@@ -36,4 +36,11 @@ const size_t kLiteralPixelsSlack = 16;
 int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
                         size_t capacity, size_t* produced);
 
+// The same, writing each index as a word of four bytes: literalWords holds the word of
+// every index 0 to 255, then kLiteralPixelsSlack more readable bytes. capacity and
+// *produced count words; out holds 4 x (capacity + kDecodeRoom) bytes, the room used as
+// scratch.
+int DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
+                       size_t capacity, size_t* produced);
+
 #endif

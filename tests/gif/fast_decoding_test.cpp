@@ -213,11 +213,19 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
         // Every index is drawn only with 256 entries and no transparent one, or over white.
         EXPECT_EQ(table.everyIndexDrawn != 0,
                   c.undrawnAsWhite || (c.count == 256 && c.transparent < 0));
+        const Bytes untouched = canvas;
         if (table.everyIndexDrawn)
             DrawRowOfEveryIndex(canvas.data() + 3, c.indices.data(), width, &table);
         else
             DrawRowOfDrawnIndices(canvas.data() + 3, c.indices.data(), width, &table);
         EXPECT_EQ(Show(canvas), Show(expected));
+        // The same row as the table's words, as a transparent frame is decoded into them.
+        Bytes words(4 * width);
+        for (size_t x = 0; x < width; x++)
+            std::memcpy(&words[4 * x], &table.pixel[c.indices[x]], 4);
+        Bytes fromWords = untouched;
+        DrawRowOfDrawnWords(fromWords.data() + 3, words.data(), width);
+        EXPECT_EQ(Show(fromWords), Show(expected));
         if (!table.everyIndexDrawn)
             continue;
         // The general loop gives the same on a table that draws every index.
