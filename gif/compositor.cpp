@@ -1,7 +1,9 @@
 // Canvas compositor: the disposal walk over the frame list, drawing of decoded frames
 // through their palettes, the clipped rectangle fill and the fallback palette. Frames
-// are decoded in data order by the fast decoder and drawn row by row in display order;
-// the white background is written only where the first drawn frame does not cover it.
+// are decoded in data order by the fast decoder, straight into the canvas when they are
+// opaque and their rows lie end to end there, otherwise into indices (or, for small
+// transparent frames, colour table words) drawn row by row in display order; the white
+// background is written only where the first drawn frame does not cover it.
 #include "gif/compositor.h"
 
 #include <cstring>

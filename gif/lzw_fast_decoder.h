@@ -1,6 +1,7 @@
-// The fast LZW decoder: expands one frame's codes into indices in the order the data
-// sends its rows, copying each string from where it last appeared in the output
-// several bytes at a time, with codes read from sub-blocks stripped into a window.
+// The fast LZW decoder: expands one frame's codes in the order the data sends its rows,
+// into indices, canvas pixels or colour table words, copying each string from where it
+// last appeared in the output several bytes at a time, with codes read from sub-blocks
+// stripped into a window.
 #ifndef GIF_LZW_FAST_DECODER_H
 #define GIF_LZW_FAST_DECODER_H
 
