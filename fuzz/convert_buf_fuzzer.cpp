@@ -5,6 +5,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "filter/filter_api.h"
+#include "tests/support/dib_section.h"
 #include "filter/win32.h"
 
 namespace {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzFail("ConvertBufToBmp handed out no DIB section");
     if (section.dsBm.bmWidth != record.width || section.dsBm.bmHeight != record.height ||
         section.dsBm.bmBitsPixel != 24 ||
-        size_t(section.dsBm.bmWidthBytes) != FuzzStride(record.width) ||
+        size_t(section.dsBm.bmWidthBytes) != DibStride(record.width) ||
         (record.height > 0 && !section.dsBm.bmBits))
         FuzzFail("the DIB section is %ld x %ld at %u bits", long(section.dsBm.bmWidth),
                  long(section.dsBm.bmHeight), unsigned(section.dsBm.bmBitsPixel));

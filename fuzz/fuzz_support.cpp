@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "filter/dll_main.h"
 #include "filter/filter_api.h"
@@ -79,25 +78,6 @@ int FuzzWithinBudget(const uint8_t* data, size_t size) {
         framePixels += uint64_t(FrameWidth(frame)) * uint64_t(FrameHeight(frame));
     FreeFrameList(frames);
     return framePixels <= kFuzzMaxFramePixels;
-}
-
-HBITMAP FuzzMakeCanvas(int32_t width, int32_t height, uint8_t** bits) {
-    BITMAPINFO info;
-    std::memset(&info, 0, sizeof info);
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* pixels = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-    *bits = static_cast<uint8_t*>(pixels);
-    return bitmap;
-}
-
-size_t FuzzStride(int32_t width) {
-    return ((size_t(width) * 24 + 31) / 32) * 4;
 }
 
 uint32_t FuzzChecksum(const uint8_t* bytes, size_t count, uint32_t sum) {

@@ -43,11 +43,6 @@ void FuzzExpectStatus(FilterStatus status, const FilterStatus* allowed, size_t c
 enum : uint64_t { kFuzzMaxCanvasPixels = 1u << 20, kFuzzMaxFramePixels = 2u << 20 };
 int FuzzWithinBudget(const uint8_t* data, size_t size);
 
-// A 24-bit top-down DIB section of width x height pixels with its pixel memory in *bits,
-// or null; and the bytes of one of its rows.
-HBITMAP FuzzMakeCanvas(int32_t width, int32_t height, uint8_t** bits);
-size_t FuzzStride(int32_t width);
-
 // A checksum over count bytes, so that every byte is read and none can go unchecked.
 uint32_t FuzzChecksum(const uint8_t* bytes, size_t count, uint32_t sum);
 

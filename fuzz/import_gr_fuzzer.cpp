@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "filter/filter_api.h"
+#include "tests/support/dib_section.h"
 #include "filter/win32.h"
 
 #include <cstdio>
@@ -54,11 +55,11 @@ void ExpectPlaybackIsTheConversion(const ImportResult& record, const uint8_t* da
     DIBSECTION section = {};
     GetObjectA(converted.bitmap, sizeof(section), &section);
     uint8_t* played = nullptr;
-    HBITMAP target = FuzzMakeCanvas(record.width, record.height, &played);
+    HBITMAP target = MakeDib(record.width, -record.height, &played);
     HDC dc = CreateCompatibleDC(nullptr);
     if (!target || !played || !dc)
         FuzzFail("no canvas of %d x %d to play the metafile onto", record.width, record.height);
-    const size_t stride = FuzzStride(record.width);
+    const size_t stride = DibStride(record.width);
     std::memset(played, 0xFF, stride * size_t(record.height));
     HGDIOBJ previous = SelectObject(dc, target);
     if (!PlayMetaFile(dc, record.metafile))

@@ -273,12 +273,7 @@ TEST_F(ConvertBufToBmpTest, HugeCanvasIsRefusedAsMemory) {
 TEST_F(ConvertBufToBmpTest, ABufferRunningIntoAnUnreadablePageIsAFault) {
     // A valid start of a stream that ends where a no-access page begins; the size the
     // caller claims runs on into that page, so the walk faults there.
-    Bytes start;
-    PutHeader(start, 4, 4, 0x81);
-    PutColourTable(start, 4);
-    PutExtension(start, 0xFE, Bytes(5, 'c'));
-    start.push_back(0x21);
-    start.push_back(0xFE);
+    const Bytes start = StreamStoppingInAComment();
     EdgeBuffer edge = MapEdgeBuffer(start.size());
     ASSERT_NE(edge.bytes, nullptr);
     std::memcpy(edge.bytes, start.data(), start.size());

@@ -112,18 +112,6 @@ TEST(LzwFastDecoder, LongStringsNearTheEndOfTheOutput) {
     }
 }
 
-// Display rows of the interlaced order, pass after pass, independent of the code.
-std::vector<uint32_t> PassOrder(uint32_t height) {
-    std::vector<uint32_t> order;
-    const uint32_t starts[4] = {0, 4, 2, 1};
-    const uint32_t steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; pass++) {
-        for (uint32_t row = starts[pass]; row < height; row += steps[pass])
-            order.push_back(row);
-    }
-    return order;
-}
-
 TEST(Interlace, DataRowsOfDisplayRowsAndTheMoveIntoDisplayOrder) {
     // Heights around each pass's first row and step, and one tall enough for the move
     // to go over several stripes of columns.
@@ -132,7 +120,7 @@ TEST(Interlace, DataRowsOfDisplayRowsAndTheMoveIntoDisplayOrder) {
             if (height == 1000 && width == 1500)
                 continue;
             SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-            const std::vector<uint32_t> order = PassOrder(height);
+            const std::vector<uint32_t> order = InterlacedRowOrder(height);
             for (uint32_t dataRow = 0; dataRow < height; dataRow++)
                 ASSERT_EQ(DataRowOfDisplayRow(order[dataRow], height), dataRow);
             // Data row r holds bytes r * 7 + column: after the move, display row y

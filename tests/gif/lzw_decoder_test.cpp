@@ -78,24 +78,12 @@ Bytes TaggedRows(const Bytes& tags, uint32_t width) {
     return indices;
 }
 
-// The display rows of the interlaced order, independent of the decoder's table.
-std::vector<uint32_t> InterlacedOrder(uint32_t height) {
-    std::vector<uint32_t> order;
-    const uint32_t starts[4] = {0, 4, 2, 1};
-    const uint32_t steps[4] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; pass++) {
-        for (uint32_t row = starts[pass]; row < height; row += steps[pass])
-            order.push_back(row);
-    }
-    return order;
-}
-
 // Indices of a display image reordered into the order in which its data rows come.
 Bytes DataOrder(const Bytes& display, uint32_t width, uint32_t height, bool interlaced) {
     if (!interlaced)
         return display;
     Bytes data;
-    for (uint32_t row : InterlacedOrder(height))
+    for (uint32_t row : InterlacedRowOrder(height))
         data.insert(data.end(), display.begin() + long(row * width),
                     display.begin() + long((row + 1) * width));
     return data;

@@ -97,13 +97,3 @@ std::vector<MixedGif> MixedGifs() {
     gifs.push_back({"a sub-block running past the end", overlong, FLT_ERR_FORMAT});
     return gifs;
 }
-
-Bytes StreamStoppingInAComment() {
-    Bytes start;
-    PutHeader(start, 4, 4, 0x81);
-    PutColourTable(start, 4);
-    PutExtension(start, 0xFE, Bytes(5, 'c'));
-    start.push_back(0x21);
-    start.push_back(0xFE);
-    return start;
-}

@@ -17,8 +17,4 @@ struct MixedGif {
 
 std::vector<MixedGif> MixedGifs();
 
-// The start of a valid stream that stops inside a comment extension: handed over in a
-// buffer that ends at a no-access page with a larger size, its walk faults.
-Bytes StreamStoppingInAComment();
-
 #endif

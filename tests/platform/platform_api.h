@@ -16,18 +16,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/dib_section.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 typedef std::vector<uint8_t> Bytes;
-
-// A 24-bit DIB section of width x |height| pixels, top-down for a negative height; its
-// pixels go to *bits. Null when the platform refuses it.
-HBITMAP MakeDib(int32_t width, int32_t height, uint8_t** bits);
-
-// Bytes in a row of a 24-bit DIB: width * 3, padded to a multiple of 4.
-size_t DibStride(int32_t width);
 
 // Writes a different blue, green, red value into every pixel of a width x height 24-bit
 // DIB, leaving the row padding alone: (x + 1, y + 1, tag) while x and y fit in a byte.

@@ -9,8 +9,7 @@ void PutU16(Bytes& out, uint32_t value) {
     out.push_back(uint8_t((value >> 8) & 0xFF));
 }
 
-void PutHeader(Bytes& out, uint32_t width, uint32_t height, uint8_t packed,
-               const char* signature) {
+void PutHeader(Bytes& out, uint32_t width, uint32_t height, uint8_t packed, const char* signature) {
     for (int i = 0; i < 6; i++)
         out.push_back(uint8_t(signature[i]));
     PutU16(out, width);
@@ -48,8 +47,8 @@ void PutExtension(Bytes& out, uint8_t label, const Bytes& data) {
     PutSubBlocks(out, data);
 }
 
-void PutImageDescriptor(Bytes& out, uint32_t left, uint32_t top, uint32_t width,
-                        uint32_t height, uint8_t packed) {
+void PutImageDescriptor(Bytes& out, uint32_t left, uint32_t top, uint32_t width, uint32_t height,
+                        uint8_t packed) {
     out.push_back(0x2C);
     PutU16(out, left);
     PutU16(out, top);
@@ -202,4 +201,25 @@ void PutSubBlocksSized(Bytes& out, const Bytes& data, const std::vector<size_t>&
     }
     if (terminate)
         out.push_back(0);
+}
+
+Bytes StreamStoppingInAComment() {
+    Bytes start;
+    PutHeader(start, 4, 4, 0x81);
+    PutColourTable(start, 4);
+    PutExtension(start, 0xFE, Bytes(5, 'c'));
+    start.push_back(0x21);
+    start.push_back(0xFE);
+    return start;
+}
+
+std::vector<uint32_t> InterlacedRowOrder(uint32_t height) {
+    std::vector<uint32_t> order;
+    const uint32_t starts[4] = {0, 4, 2, 1};
+    const uint32_t steps[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; pass++) {
+        for (uint32_t row = starts[pass]; row < height; row += steps[pass])
+            order.push_back(row);
+    }
+    return order;
 }

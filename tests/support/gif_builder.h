@@ -34,8 +34,8 @@ void PutGraphicControl(Bytes& out, uint8_t packed, uint8_t transparentIndex, uin
 void PutExtension(Bytes& out, uint8_t label, const Bytes& data);
 
 // The image separator and the 9-byte descriptor.
-void PutImageDescriptor(Bytes& out, uint32_t left, uint32_t top, uint32_t width,
-                        uint32_t height, uint8_t packed);
+void PutImageDescriptor(Bytes& out, uint32_t left, uint32_t top, uint32_t width, uint32_t height,
+                        uint8_t packed);
 
 // data split into sub-blocks of chunk bytes (the last may be shorter), then the block
 // terminator unless terminate is false.
@@ -52,8 +52,17 @@ Bytes LzwEncode(const Bytes& indices, uint32_t minCodeSize);
 
 // A whole single-image stream: header with a global colour table of 2^minCodeSize
 // entries (at least 2), one image of width x height at (0, 0), trailer.
-Bytes MakeSimpleGif(uint32_t width, uint32_t height, const Bytes& indices,
-                    uint32_t minCodeSize = 8, bool interlaced = false);
+Bytes MakeSimpleGif(uint32_t width, uint32_t height, const Bytes& indices, uint32_t minCodeSize = 8,
+                    bool interlaced = false);
+
+// The display rows of a frame of height rows in the order its interlaced data sends
+// them, pass after pass; written out here apart from the decoder's own table.
+std::vector<uint32_t> InterlacedRowOrder(uint32_t height);
+
+// The start of a valid stream that stops inside a comment extension (4 x 4 screen, a
+// 4-entry global table, a comment, then the introducer and label of another): handed
+// over in a buffer that ends at a no-access page with a larger size, its walk faults.
+Bytes StreamStoppingInAComment();
 
 // Gives each code value the width at which the decoder reads it, for minCodeSize 0 to
 // 11: minCodeSize + 1 bits at the start and after every clear code, one bit more after
