@@ -110,6 +110,11 @@ void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, con
     // order of the interlace passes: their data rows are read out of order instead, which
     // keeps the writes to the larger canvas sequential.
     const int passes = dataOrder && frame->interlaced;
+    if (words && !passes) {
+        DrawRowsOfDrawnWords(CanvasPixel(canvas, stride, left, top), stride, indices, width,
+                             height);
+        return;
+    }
     for (uint32_t y = 0; y < height; y++) {
         const uint32_t row = passes ? DataRowOfDisplayRow(y, height) : y;
         uint8_t* pixels = CanvasPixel(canvas, stride, left, top + int32_t(y));

@@ -40,29 +40,40 @@ void StoreKeepingNext(uint8_t* at, uint32_t drawnPixel) {
     Store4(at, drawnPixel | Word(0, 0, 0, at[3]));
 }
 
+// Writes a drawn pixel that has another pixel of its row after it, whose word is next,
+// as four bytes: the fourth is the byte already there, unless the next pixel is drawn
+// and will be written over it.
+void StoreBefore(uint8_t* at, uint32_t drawnPixel, uint32_t next) {
+    if (IsDrawn(next))
+        Store4(at, drawnPixel);
+    else
+        StoreKeepingNext(at, drawnPixel);
+}
+
 // Draws four pixels, each drawn or not. With open set the byte after them is a pixel's of
-// the same row and may be read and written back.
+// the same row and may be read and written back; next is that pixel's word, and when it
+// is drawn (to be written after these) the last pixel's fourth byte need not be kept.
 template <bool open>
-void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3) {
+void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t next) {
     const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
     if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
         Store4(pixels, p0);
         Store4(pixels + 3, p1);
         Store4(pixels + 6, p2);
         if (open)
-            StoreKeepingNext(pixels + 9, p3);
+            StoreBefore(pixels + 9, p3, next);
         else
             Store3(pixels + 9, p3);
     } else if ((p0 & p1 & p2 & p3 & notDrawn) == 0) {
         if (IsDrawn(p0))
-            StoreKeepingNext(pixels, p0);
+            StoreBefore(pixels, p0, p1);
         if (IsDrawn(p1))
-            StoreKeepingNext(pixels + 3, p1);
+            StoreBefore(pixels + 3, p1, p2);
         if (IsDrawn(p2))
-            StoreKeepingNext(pixels + 6, p2);
+            StoreBefore(pixels + 6, p2, p3);
         if (IsDrawn(p3)) {
             if (open)
-                StoreKeepingNext(pixels + 9, p3);
+                StoreBefore(pixels + 9, p3, next);
             else
                 Store3(pixels + 9, p3);
         }
@@ -78,9 +89,10 @@ void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p
 template <typename PixelAt> void DrawRowOfDrawn(uint8_t* pixels, size_t width, PixelAt pixelAt) {
     size_t x = 0;
     for (; width - x > 4; x += 4, pixels += 12)
-        DrawFour<true>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3));
+        DrawFour<true>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3),
+                       pixelAt(x + 4));
     if (width - x == 4) {
-        DrawFour<false>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3));
+        DrawFour<false>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3), 0);
         return;
     }
     for (; x < width; x++, pixels += 3) {
@@ -151,5 +163,11 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
 }
 
 void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
-    DrawRowOfDrawn(pixels, width, [=](size_t x) { return Load4(words + 4 * x); });
+    DrawRowsOfDrawnWords(pixels, 0, words, width, 1);
+}
+
+void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
+                          size_t height) {
+    for (size_t y = 0; y < height; y++, pixels += stride, words += 4 * width)
+        DrawRowOfDrawn(pixels, width, [=](size_t x) { return Load4(words + 4 * x); });
 }

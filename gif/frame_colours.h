@@ -54,4 +54,9 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
 // them) in place of indices: the pixels of words marked as not drawn are left alone.
 void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width);
 
+// The same for height rows of words one after another, drawn to canvas rows stride
+// bytes apart from pixels on.
+void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
+                          size_t height);
+
 #endif

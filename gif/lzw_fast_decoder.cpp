@@ -144,11 +144,17 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     const uint32_t endCode = clearCode + 1;
     const uint32_t firstTableCode = clearCode + 2;
 
+    // The clear and end codes stand in the table with no string, so that one test
+    // against the next free code sorts out every code that has a string to copy.
     StringTable table;
     for (uint32_t code = 0; code < clearCode; code++) {
         table.start[code] = literals + kUnit * (code & 0xFF);
         table.length[code] = 1;
     }
+    table.start[clearCode] = literals;
+    table.length[clearCode] = 0;
+    table.start[endCode] = literals;
+    table.length[endCode] = 0;
 
     CodeWindow window;
     window.input = frame->imageData;
@@ -160,11 +166,12 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     size_t bitPos = window.bitPos;
     size_t fastEnd = window.fastEnd;
 
-    uint32_t width = minCodeSize + 1;
+    size_t width = minCodeSize + 1;
     uint32_t mask = (1u << width) - 1;
-    uint32_t codeLimit = 1u << width; // the width grows when the next free code reaches it
-    uint32_t nextFree = firstTableCode;
-    uint32_t entryStep = 1; // 0 once the table is full: no entries until a clear code
+    // Counted in size_t, as they index the table.
+    size_t codeLimit = size_t(1) << width; // the width grows when the next free code reaches it
+    size_t nextFree = firstTableCode;
+    size_t entryStep = 1; // 0 once the table is full: no entries until a clear code
 
     // Everything below counts bytes: a string of length units takes kUnit x length.
     uint8_t* o = out;
@@ -180,14 +187,14 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     const uint8_t* const roomy = size_t(limit - out) > stringRoom ? limit - stringRoom : out;
     const uint8_t* const slackEnd = size_t(limit - out) > kCopyStep ? limit - kCopyStep : out;
 
-    auto readCode = [&]() -> uint32_t {
+    auto readCode = [&]() -> size_t {
         if (bitPos < fastEnd) {
             const uint32_t value = LoadU32(bytes + (bitPos >> 3)) >> (bitPos & 7);
             bitPos += width;
             return value & mask;
         }
         window.bitPos = bitPos;
-        const uint32_t value = ReadCodeAtWindowEnd(&window, width, endCode);
+        const uint32_t value = ReadCodeAtWindowEnd(&window, uint32_t(width), endCode);
         bitPos = window.bitPos;
         fastEnd = window.fastEnd;
         return value;
@@ -199,7 +206,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     uint8_t leadingPair[2 * kUnit + kCopyStep] = {};
     table.start[firstTableCode] = leadingPair;
     table.length[firstTableCode] = 2;
-    uint32_t code = readCode();
+    size_t code = readCode();
     std::memcpy(leadingPair, literals, kUnit);
     std::memcpy(leadingPair + kUnit, literals + kUnit * (code < clearCode ? code & 0xFF : 0),
                 kUnit);
@@ -208,10 +215,37 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
         // The entry of the next free code is always ready: the previous string followed
         // by the first index of whatever comes next, which starts right after it. The
         // entries from there on are not read: they hold nothing of this table yet.
-        size_t length = 0; // in units
-        if (code < nextFree && code - clearCode >= 2) {
+        size_t length; // in units
+        if (code < nextFree) {
             const uint8_t* const from = table.start[code];
             length = table.length[code];
+            if (length == 0) {
+                if (code == endCode)
+                    break;
+                // A clear code: the table starts again. There might be a run of them:
+                // they act as one.
+                width = minCodeSize + 1;
+                mask = (1u << width) - 1;
+                codeLimit = 1u << width;
+                nextFree = firstTableCode;
+                entryStep = 1;
+                do {
+                    code = readCode();
+                } while (code == clearCode);
+                if (code == endCode)
+                    break;
+                // No string can follow a clear code yet: a table code there is index 0.
+                if (code >= firstTableCode)
+                    code = 0;
+                if (o >= end)
+                    return 0;
+                std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
+                table.start[nextFree] = o;
+                table.length[nextFree] = 2;
+                o += kUnit;
+                code = readCode();
+                continue;
+            }
             const size_t n = kUnit * length;
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
                 CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
@@ -234,31 +268,6 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                     return 0;
                 CopyStringExactly(o, from, n);
             }
-        } else if (code == endCode) {
-            break;
-        } else if (code == clearCode) {
-            width = minCodeSize + 1;
-            mask = (1u << width) - 1;
-            codeLimit = 1u << width;
-            nextFree = firstTableCode;
-            entryStep = 1;
-            // There might be a run of clear codes: they act as one.
-            do {
-                code = readCode();
-            } while (code == clearCode);
-            if (code == endCode)
-                break;
-            // No string can follow a clear code yet: a table code there is index 0.
-            if (code >= firstTableCode)
-                code = 0;
-            if (o >= end)
-                return 0;
-            std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
-            table.start[nextFree] = o;
-            table.length[nextFree] = 2;
-            o += kUnit;
-            code = readCode();
-            continue;
         } else {
             return 0; // beyond the table: the old code's string is no longer at hand
         }

@@ -160,6 +160,7 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
     const Case cases[] = {
         {"all drawn", 6, -1, 0, {0, 1, 2, 3, 4, 5, 0, 1, 2}},
         {"transparent in every place", 6, 2, 0, {2, 1, 2, 3, 2, 2, 2, 2, 1, 2, 3}},
+        {"edges beside drawn and undrawn pixels", 6, 2, 0, {1, 1, 2, 3, 3, 3, 3, 2, 2, 1, 1, 1, 1}},
         {"indices beyond the palette", 6, -1, 0, {7, 1, 255, 6, 5, 5, 5, 5, 9}},
         {"transparent beyond the palette draws the rest", 6, 200, 0, {200, 1, 2, 3, 4}},
         {"nothing drawn", 6, 0, 0, {0, 9, 0, 9, 0, 0, 0, 0}},
