@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "gif/shuffled_word_rows.h"
+
 namespace {
 
 uint32_t Load4(const uint8_t* at) {
@@ -168,6 +170,14 @@ void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
 
 void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
                           size_t height) {
+    if (ShuffledWordRowsAvailable())
+        DrawRowsOfDrawnWordsShuffled(pixels, stride, words, width, height);
+    else
+        DrawRowsOfDrawnWordsOneByOne(pixels, stride, words, width, height);
+}
+
+void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
+                                  size_t width, size_t height) {
     for (size_t y = 0; y < height; y++, pixels += stride, words += 4 * width)
         DrawRowOfDrawn(pixels, width, [=](size_t x) { return Load4(words + 4 * x); });
 }

@@ -55,8 +55,13 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
 void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width);
 
 // The same for height rows of words one after another, drawn to canvas rows stride
-// bytes apart from pixels on.
+// bytes apart from pixels on: with byte shuffles where the processor has them
+// (gif/shuffled_word_rows.h), else by DrawRowsOfDrawnWordsOneByOne.
 void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
                           size_t height);
+
+// The same, four pixels at a time with a test of their marks, on every processor.
+void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
+                                  size_t width, size_t height);
 
 #endif

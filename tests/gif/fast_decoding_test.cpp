@@ -5,6 +5,7 @@
 #include "gif/frame_colours.h"
 #include "gif/interlace.h"
 #include "gif/lzw_fast_decoder.h"
+#include "gif/shuffled_word_rows.h"
 
 #include "tests/support/gif_builder.h"
 
@@ -208,13 +209,27 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
         else
             DrawRowOfDrawnIndices(canvas.data() + 3, c.indices.data(), width, &table);
         EXPECT_EQ(Show(canvas), Show(expected));
-        // The same row as the table's words, as a transparent frame is decoded into them.
-        Bytes words(4 * width);
-        for (size_t x = 0; x < width; x++)
-            std::memcpy(&words[4 * x], &table.pixel[c.indices[x]], 4);
+        // The same row as the table's words, as a transparent frame is decoded into them:
+        // alone, and twice over as two rows of a canvas by each way of drawing words.
+        Bytes words(8 * width);
+        for (size_t x = 0; x < 2 * width; x++)
+            std::memcpy(&words[4 * x], &table.pixel[c.indices[x % width]], 4);
         Bytes fromWords = untouched;
         DrawRowOfDrawnWords(fromWords.data() + 3, words.data(), width);
         EXPECT_EQ(Show(fromWords), Show(expected));
+        Bytes twoRows = untouched;
+        twoRows.insert(twoRows.end(), untouched.begin(), untouched.end());
+        Bytes twoExpected = expected;
+        twoExpected.insert(twoExpected.end(), expected.begin(), expected.end());
+        using WordRows = void (*)(uint8_t*, size_t, const uint8_t*, size_t, size_t);
+        std::vector<WordRows> drawers = {DrawRowsOfDrawnWords, DrawRowsOfDrawnWordsOneByOne};
+        if (ShuffledWordRowsAvailable())
+            drawers.push_back(DrawRowsOfDrawnWordsShuffled);
+        for (WordRows draw : drawers) {
+            Bytes rows = twoRows;
+            draw(rows.data() + 3, untouched.size(), words.data(), width, 2);
+            EXPECT_EQ(Show(rows), Show(twoExpected));
+        }
         if (!table.everyIndexDrawn)
             continue;
         // The general loop gives the same on a table that draws every index.
