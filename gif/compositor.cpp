@@ -130,6 +130,9 @@ void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, con
     }
 }
 
+// Canvas bytes of a frame asked for ahead of its decoding, at most this many.
+const size_t kPrefetchBytes = 16384;
+
 // Decodes a frame that has passed CheckFrame and draws it, by the fastest way that fits:
 // straight into the canvas, into table words (when buffer holds them), or into indices,
 // and through the stepwise decoder what the fast ones leave to it. buffer holds size +
@@ -151,6 +154,21 @@ void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, 
     } else if (wordsFit && !colours->everyIndexDrawn) {
         // The table's own words, with the zero words after them as the slack.
         const uint8_t* const literalWords = reinterpret_cast<const uint8_t*>(colours->pixel);
+        // The processor is asked for the canvas bytes under the frame's first rows (a
+        // hint that changes nothing), so that they are at hand when the frame is drawn
+        // after its data is decoded: drawing table words merges each group of pixels with
+        // the canvas beneath, and a small frame's rectangle is seldom in the cache. (Kept
+        // in this function: a function of hints alone may be dropped by the compiler.)
+        const size_t stride = CanvasStride(canvasWidth);
+        const size_t rowBytes = 3 * size_t(FrameWidth(frame));
+        const uint8_t* row = CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame));
+        size_t asked = 0;
+        for (int32_t y = 0; y < FrameHeight(frame) && asked < kPrefetchBytes;
+             y++, row += stride, asked += rowBytes) {
+            for (size_t at = 0; at < rowBytes; at += 64)
+                __builtin_prefetch(row + at, 1);
+            __builtin_prefetch(row + rowBytes - 1, 1);
+        }
         fast = DecodeFrameToWords(frame, literalWords, buffer, size, &produced);
         if (fast) {
             FillWordsOfIndex(buffer + 4 * produced, size - produced, 0, colours);
