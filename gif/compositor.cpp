@@ -161,10 +161,11 @@ void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, 
         // in this function: a function of hints alone may be dropped by the compiler.)
         const size_t stride = CanvasStride(canvasWidth);
         const size_t rowBytes = 3 * size_t(FrameWidth(frame));
-        const uint8_t* row = CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame));
         size_t asked = 0;
         for (int32_t y = 0; y < FrameHeight(frame) && asked < kPrefetchBytes;
-             y++, row += stride, asked += rowBytes) {
+             y++, asked += rowBytes) {
+            const uint8_t* const row =
+                CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame) + y);
             for (size_t at = 0; at < rowBytes; at += 64)
                 __builtin_prefetch(row + at, 1);
             __builtin_prefetch(row + rowBytes - 1, 1);

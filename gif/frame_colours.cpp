@@ -178,6 +178,10 @@ void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, 
 
 void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
                                   size_t width, size_t height) {
-    for (size_t y = 0; y < height; y++, pixels += stride, words += 4 * width)
-        DrawRowOfDrawn(pixels, width, [=](size_t x) { return Load4(words + 4 * x); });
+    // Each row's address from the first, so that none is formed past the last row.
+    for (size_t y = 0; y < height; y++) {
+        const uint8_t* const rowWords = words + 4 * width * y;
+        DrawRowOfDrawn(pixels + stride * y, width,
+                       [=](size_t x) { return Load4(rowWords + 4 * x); });
+    }
 }

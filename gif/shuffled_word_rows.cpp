@@ -23,11 +23,14 @@ __attribute__((target("ssse3"))) void DrawRowsOfDrawnWordsShuffled(uint8_t* pixe
                                                                    size_t width, size_t height) {
     // Bytes 0 to 2 of each word in turn; the last four lanes are zero.
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    for (size_t y = 0; y < height; y++, pixels += stride, words += 4 * width) {
-        uint8_t* at = pixels;
+    for (size_t y = 0; y < height; y++) {
+        // Each row's address from the first, so that none is formed past the last row.
+        const uint8_t* const rowWords = words + 4 * width * y;
+        uint8_t* at = pixels + stride * y;
         size_t x = 0;
         for (; width - x >= 4; x += 4, at += 12) {
-            const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * x));
+            const __m128i group =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowWords + 4 * x));
             // A mark of 0xFF (not drawn) has its top bit set: all ones over that pixel.
             const __m128i keep = _mm_shuffle_epi8(_mm_srai_epi32(group, 31), pack);
             const __m128i drawn = _mm_shuffle_epi8(group, pack);
@@ -43,7 +46,7 @@ __attribute__((target("ssse3"))) void DrawRowsOfDrawnWordsShuffled(uint8_t* pixe
             std::memcpy(at + 8, &last, 4);
         }
         if (x < width)
-            DrawRowsOfDrawnWordsOneByOne(at, 0, words + 4 * x, width - x, 1);
+            DrawRowsOfDrawnWordsOneByOne(at, 0, rowWords + 4 * x, width - x, 1);
     }
 }
 
