@@ -88,7 +88,7 @@ for name in photo flat; do
             gsub(/,/, "", ir)
             if ($0 ~ /:(DecodeFrame[A-Za-z]*|DecodeUnits<[0-9a-z]*>|ReadCode[A-Za-z]*|NextRow|ReorderInterlacedRows)\(/)
                 decode += ir
-            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRowOf[A-Za-z]*|BuildFrameColours|PackFramePixels|FillPixelsOfIndex)\(/)
+            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRows?Of[A-Za-z]*|BuildFrameColours|PackFramePixels|Fill(Pixels|Words)OfIndex)[(<]/)
                 draw += ir
         }
         END {

@@ -226,7 +226,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 // they act as one.
                 width = minCodeSize + 1;
                 mask = (1u << width) - 1;
-                codeLimit = 1u << width;
+                codeLimit = size_t(1) << width;
                 nextFree = firstTableCode;
                 entryStep = 1;
                 do {

@@ -18,11 +18,11 @@ const size_t kDecodeRoom = 4097 + 16;
 // lie whole in the buffer, up to its terminator) into out, capacity bytes, as one run of
 // indices in data order: an interlaced frame's rows come in the order of its passes.
 // Writes only inside out and the room bytes after it (any number; with kDecodeRoom or
-// more no string is copied byte by byte), and reads nothing past the terminator. Returns 1 when the
-// data ended within capacity: *produced indices stand at the start of out, every later byte is
-// unspecified, and the indices are those the stepwise decoder gives. A minimum code
-// size above 11 gives 1 with no indices. Returns 0, with out unspecified, for data that
-// is left to the stepwise decoder: a minimum code size below 2, a code beyond the next
+// more no string is copied byte by byte), and reads nothing past the terminator.
+// Returns 1 when the data ended within capacity: *produced indices stand at the start of
+// out, every later byte is unspecified, and the indices are those the stepwise decoder
+// gives. A minimum code size above 11 gives 1 with no indices. Returns 0, with out unspecified, for
+// data that is left to the stepwise decoder: a minimum code size below 2, a code beyond the next
 // free code, or more indices than capacity holds.
 int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t room,
                            size_t* produced);
