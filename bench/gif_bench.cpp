@@ -25,6 +25,7 @@ struct BenchFile {
     int32_t frameCount;
     int32_t canvasWidth;
     int32_t canvasHeight;
+    bool stbDecodes;
 };
 
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
@@ -135,6 +136,20 @@ void RunGiflib(benchmark::State& state, const BenchFile* file) {
     Finish(state, file);
 }
 
+// True when stb_image decodes the file at all: it refuses some valid files (those whose
+// image data has no leading clear code: "no clear code"), which are timed without it.
+bool StbDecodes(const BenchFile* file) {
+    int* delays = nullptr;
+    int width = 0, height = 0, layers = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_gif_from_memory(file->bytes.data(), int(file->bytes.size()),
+                                                &delays, &width, &height, &layers, &channels, 3);
+    // On such data it answers with a buffer of no frames rather than with null.
+    const bool decoded = pixels && layers > 0;
+    stbi_image_free(pixels);
+    stbi_image_free(delays);
+    return decoded;
+}
+
 // stb_image hands out every frame as a full RGBA canvas in one buffer, converted to RGB
 // at the end; the last frame is the picture.
 void RunStb(benchmark::State& state, const BenchFile* file) {
@@ -165,8 +180,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Table order; a missing file is reported and left out.
-    static const char* const kNames[] = {"photo",   "interlaced", "animation",
-                                         "bilevel", "flat",       "sprites"};
+    static const char* const kNames[] = {"photo", "interlaced", "animation", "bilevel",
+                                         "flat",  "sprites",    "noclear"};
     std::vector<BenchFile> files;
     files.reserve(sizeof kNames / sizeof kNames[0]);
     for (const char* name : kNames) {
@@ -177,11 +192,13 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s: missing or not a GIF, left out\n", name);
             continue;
         }
+        file.stbDecodes = StbDecodes(&file);
         std::printf("%-10s %8zu bytes, canvas %d x %d, frames %d, frame pixels %lld; "
-                    "gifimport %s giflib\n",
+                    "gifimport %s giflib%s\n",
                     name, file.bytes.size(), file.canvasWidth, file.canvasHeight, file.frameCount,
                     static_cast<long long>(file.framePixels),
-                    SameAsGiflib(&file) ? "equals" : "DIFFERS FROM");
+                    SameAsGiflib(&file) ? "equals" : "DIFFERS FROM",
+                    file.stbDecodes ? "" : "; stb_image refuses it");
         files.push_back(file);
     }
     std::fflush(stdout);
@@ -190,8 +207,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((file.name + "/giflib").c_str(), RunGiflib, &file)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((file.name + "/stb").c_str(), RunStb, &file)
-            ->Unit(benchmark::kMillisecond);
+        if (file.stbDecodes)
+            benchmark::RegisterBenchmark((file.name + "/stb").c_str(), RunStb, &file)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,11 +1,13 @@
 // Writes the benchmark's GIF files into a folder, with our own GIF writer: a large
 // photo-like still, the same interlaced, a 200-frame animation with local palettes, a
-// 1-bit still, a flat-graphics still and a sprite animation of small transparent frames.
+// 1-bit still, a flat-graphics still, a sprite animation of small transparent frames and
+// the animation again without leading clear codes, as some encoders write it.
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "tests/support/gif_builder.h"
+#include "tests/support/leading_clear.h"
 
 namespace {
 
@@ -197,5 +199,8 @@ int main(int argc, char** argv) {
               Write(dir, "bilevel", Still(w, h, 1, blackWhite, BilevelIndices(w, h), false)) &&
               Write(dir, "flat", Still(w, h, 4, greys, FlatIndices(w, h), false)) &&
               Write(dir, "sprites", SpriteAnimation());
+    Bytes noClear;
+    ok = ok && StripLeadingClearCodes(LocalPaletteAnimation(), 1, &noClear) > 0 &&
+         Write(dir, "noclear", noClear);
     return ok ? 0 : 1;
 }

@@ -61,13 +61,14 @@ awk -F, '
         rate[part[1], part[2]] = $6 / 1e6
     }
     END {
-        count = split("photo interlaced animation bilevel flat sprites", order, " ")
+        count = split("photo interlaced animation bilevel flat sprites noclear", order, " ")
         for (i = 1; i <= count; i++) {
             f = order[i]
             if (!(f in seen))
                 continue
             ratio = rate[f, "giflib"] > 0 ? sprintf("%.2f", rate[f, "gifimport"] / rate[f, "giflib"]) : "-"
-            printf "| %s | %.0f | %.0f | %.0f | %s |\n", f, rate[f, "gifimport"], rate[f, "giflib"], rate[f, "stb"], ratio
+            stb = (f, "stb") in rate ? sprintf("%.0f", rate[f, "stb"]) : "refused"
+            printf "| %s | %.0f | %.0f | %s | %s |\n", f, rate[f, "gifimport"], rate[f, "giflib"], stb, ratio
         }
     }' "$build/results.csv"
 

@@ -156,13 +156,13 @@ FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     const uint32_t firstTableCode = clearCode + 2;
     uint32_t nextFree = firstTableCode;
     uint32_t codeLimit = 1u << (minCodeSize + 1);
-    // Data need not start with a clear code: it is then decoded as if the previous
-    // code had been the literal 0.
     uint32_t oldCode = 0;
     uint32_t firstIndex = 0;
 
+    // A leading clear code is optional: data without one is read as if it came first,
+    // and the state above is the one a clear code sets.
+    uint32_t code = clearCode;
     for (;;) {
-        uint32_t code = ReadCode(&decoder);
         if (code == endCode)
             break;
 
@@ -183,6 +183,7 @@ FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
             EmitIndex(&writer, uint8_t(code));
             oldCode = code;
             firstIndex = code;
+            code = ReadCode(&decoder);
             continue;
         }
 
@@ -215,6 +216,7 @@ FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
 
         while (depth > 0)
             EmitIndex(&writer, decoder.stack[--depth]);
+        code = ReadCode(&decoder);
     }
     FinishFrame(&writer);
     return FLT_OK;

@@ -200,16 +200,9 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
         return value;
     };
 
-    // Data need not begin with a clear code. Its first code then extends the literal 0,
-    // which is in no output: that entry's string is 0 and the first index of the first
-    // code's string, held here.
-    uint8_t leadingPair[2 * kUnit + kCopyStep] = {};
-    table.start[firstTableCode] = leadingPair;
-    table.length[firstTableCode] = 2;
-    size_t code = readCode();
-    std::memcpy(leadingPair, literals, kUnit);
-    std::memcpy(leadingPair + kUnit, literals + kUnit * (code < clearCode ? code & 0xFF : 0),
-                kUnit);
+    // A leading clear code is optional: data without one is read as if it came first.
+    // Starting on a clear code runs the reset, which the state above already matches.
+    size_t code = clearCode;
 
     for (;;) {
         // The entry of the next free code is always ready: the previous string followed

@@ -5,6 +5,7 @@
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/leading_clear.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "platform/platform_testing.h"
 #endif
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -127,6 +129,51 @@ TEST_F(ConvertBufToBmpTest, RowsRunFromTheTopDown) {
     ASSERT_EQ(p.status, FLT_OK);
     for (int32_t y = 0; y < 4; y++)
         EXPECT_EQ(Pixel(p, 2, y), BuilderColour(uint32_t(y))) << y;
+}
+
+TEST_F(ConvertBufToBmpTest, FramesWithoutALeadingClearCodeDrawAsWithOne) {
+    // A 6 x 4 picture of three frames: a whole opaque one, a transparent 3 x 2 one (index
+    // 0 transparent) and a row of 6 at the bottom, interlaced.
+    const uint32_t kW = 6, kH = 4;
+    Bytes whole(kW * kH);
+    for (uint32_t i = 0; i < kW * kH; i++)
+        whole[i] = uint8_t((i % kW + i / kW) % 4);
+    const Bytes patch = {1, 0, 3, 2, 2, 0};
+    const Bytes bottom = {3, 3, 1, 1, 2, 2};
+    Bytes gif;
+    PutHeader(gif, kW, kH, 0x81);
+    PutColourTable(gif, 4);
+    PutImageDescriptor(gif, 0, 0, kW, kH, 0);
+    gif.push_back(2);
+    PutSubBlocks(gif, LzwEncode(whole, 2));
+    PutGraphicControl(gif, 0x05, 0); // disposal 1, transparent index 0
+    PutImageDescriptor(gif, 2, 1, 3, 2, 0);
+    gif.push_back(2);
+    PutSubBlocks(gif, LzwEncode(patch, 2));
+    PutImageDescriptor(gif, 0, 3, kW, 1, 0x40);
+    gif.push_back(2);
+    PutSubBlocks(gif, LzwEncode(bottom, 2));
+    gif.push_back(0x3B);
+
+    Bytes expected = whole;
+    for (uint32_t i = 0; i < patch.size(); i++)
+        if (patch[i] != 0)
+            expected[(1 + i / 3) * kW + 2 + i % 3] = patch[i];
+    std::copy(bottom.begin(), bottom.end(), expected.begin() + 3 * kW);
+
+    // Every frame without it; the first and the last without it, the middle one with it.
+    for (size_t step : {size_t(1), size_t(2)}) {
+        SCOPED_TRACE("clear code taken out of every frame " + std::to_string(step));
+        Bytes stripped;
+        ASSERT_EQ(StripLeadingClearCodes(gif, step, &stripped), step == 1 ? 3 : 2);
+        Picture picture = Convert(stripped);
+        ASSERT_EQ(picture.status, FLT_OK);
+        for (uint32_t y = 0; y < kH; y++)
+            for (uint32_t x = 0; x < kW; x++)
+                EXPECT_EQ(Pixel(picture, int32_t(x), int32_t(y)),
+                          BuilderColour(expected[y * kW + x]))
+                    << x << ", " << y;
+    }
 }
 
 TEST_F(ConvertBufToBmpTest, StatusesOfBadStreams) {

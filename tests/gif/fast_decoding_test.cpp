@@ -51,8 +51,8 @@ TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
     };
     const Case cases[] = {
         {"strings after a clear code", 2, {4, 1, 6, 2, 7, 5}, 8, 1, {1, 1, 1, 2, 1, 1, 2}},
-        {"no leading clear: the first entry extends literal 0", 2, {1, 6, 5}, 3, 1, {1, 0, 1}},
-        {"no leading clear, a table code first", 2, {6, 6, 5}, 4, 1, {0, 0, 0, 0}},
+        {"no leading clear code: read as if one came first", 2, {1, 6, 5}, 3, 1, {1, 1, 1}},
+        {"no leading clear code, a table code first", 2, {6, 1, 6, 5}, 4, 1, {0, 1, 0, 1}},
         {"exactly as many indices as the frame holds", 3, {8, 3, 10, 9}, 3, 1, {3, 3, 3}},
         {"no end code: the zero bits of the last byte are codes 0",
          2,

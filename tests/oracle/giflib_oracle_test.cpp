@@ -104,6 +104,23 @@ std::string BaseName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// The code reader at the start of the frame's image data, for minimum code sizes up to 11.
+void StartCodeReader(const GifFrame* frame, LzwDecoder* decoder) {
+    std::memset(decoder, 0, sizeof *decoder);
+    decoder->minCodeSize = frame->lzwCodeSize;
+    decoder->codeWidth = frame->lzwCodeSize + 1u;
+    decoder->endCode = (1 << frame->lzwCodeSize) + 1;
+    decoder->input = frame->imageData;
+}
+
+bool BeginsWithClearCode(const GifFrame* frame) {
+    if (frame->lzwCodeSize > 11)
+        return false;
+    LzwDecoder decoder;
+    StartCodeReader(frame, &decoder);
+    return ReadCode(&decoder) == 1u << frame->lzwCodeSize;
+}
+
 // True when the frame's codes go on after the table has filled all 4096 codes, with no
 // clear code: the frozen-table case. Walks the codes with ReadCode and the code-width
 // rule of GIF, without expanding strings.
@@ -112,14 +129,10 @@ bool ContinuesPastFullTable(const GifFrame* frame) {
     if (minCodeSize < 2 || minCodeSize > 8)
         return false;
     LzwDecoder decoder;
-    std::memset(&decoder, 0, sizeof decoder);
+    StartCodeReader(frame, &decoder);
     const uint32_t clearCode = 1u << minCodeSize, endCode = clearCode + 1;
-    decoder.minCodeSize = int32_t(minCodeSize);
-    decoder.codeWidth = minCodeSize + 1;
-    decoder.endCode = int32_t(endCode);
-    decoder.input = frame->imageData;
     uint32_t nextFree = clearCode + 2;
-    bool afterClear = false;
+    bool afterClear = true; // the start reads as if a clear code came first
     for (;;) {
         const uint32_t code = ReadCode(&decoder);
         if (code == endCode)
@@ -276,6 +289,13 @@ TEST(GiflibOracle, SetHoldsEveryKindOfFrame) {
         OracleFile file;
         if (!OpenSetFile(path, &file))
             continue;
+        size_t withClear = 0, withoutClear = 0;
+        for (const GifFrame* frame = file.frames; frame; frame = frame->next)
+            (BeginsWithClearCode(frame) ? withClear : withoutClear)++;
+        if (withoutClear && !withClear)
+            kinds.insert("no leading clear code in any frame");
+        if (withoutClear && withClear)
+            kinds.insert("frames with and without a leading clear code");
         if (!file.globalPalette)
             kinds.insert(NeedsDefaultPalette(file.frames) ? "fallback palette"
                                                           : "local tables only");
@@ -307,7 +327,8 @@ TEST(GiflibOracle, SetHoldsEveryKindOfFrame) {
          {"fallback palette", "local tables only", "interlaced", "local table",
           "gifsicle sub-rectangle with transparency", "disposal 2 before the last",
           "disposal 3 before the last", "one pixel wide or high", "interlaced, under 8 rows",
-          "gifsicle codes past a full table"})
+          "gifsicle codes past a full table", "no leading clear code in any frame",
+          "frames with and without a leading clear code"})
         EXPECT_EQ(kinds.count(kind), 1u) << kind;
     for (int size : {2, 4, 8})
         EXPECT_EQ(codeSizes.count(size), 1u) << "LZW minimum code size " << size;

@@ -1,16 +1,19 @@
 #!/bin/bash
 # Writes the GIF set of the giflib cross-check into OUTPUT_DIR: the seeds that our own
 # GIF writer makes (SEED_WRITER), and each seed re-encoded by gifsicle in several ways,
-# so that most LZW streams of the set come from an encoder that is not ours.
-# Usage: make_oracle_gifs.sh OUTPUT_DIR SEED_WRITER
+# so that most LZW streams of the set come from an encoder that is not ours; some of
+# those again with the leading clear code taken out of their frames (STRIPPER), as
+# some encoders write them.
+# Usage: make_oracle_gifs.sh OUTPUT_DIR SEED_WRITER STRIPPER
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 OUTPUT_DIR SEED_WRITER" >&2
+if [ $# -ne 3 ]; then
+    echo "usage: $0 OUTPUT_DIR SEED_WRITER STRIPPER" >&2
     exit 2
 fi
 out="$1"
 seed_writer="$2"
+stripper="$3"
 if ! command -v gifsicle >/dev/null; then
     echo "gifsicle is not installed (Debian package gifsicle)" >&2
     exit 1
@@ -59,6 +62,15 @@ for seed in "$out"/seeds/*.gif; do
         name="${variant%%:*}"
         read -r -a options <<<"${variant#*:}"
         gifsicle --no-warnings "${options[@]}" "$seed" -o "$out/$base--$name.gif"
+    done
+    # Without leading clear codes: every frame of a still; every second frame of an
+    # animation, so that frames with and without one follow each other.
+    case "$base" in
+    anim_*) step=2 strip_variants=(plain optimised dispose-previous) ;;
+    *) step=1 strip_variants=(plain interlace colors2 lossy) ;;
+    esac
+    for name in "${strip_variants[@]}"; do
+        "$stripper" "$step" "$out/$base--$name.gif" "$out/$base--$name-noclear.gif"
     done
 done
 rm -r "$out/seeds"

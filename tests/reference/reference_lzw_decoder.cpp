@@ -132,13 +132,13 @@ FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     const uint32_t firstTableCode = clearCode + 2;
     uint32_t nextFree = firstTableCode;
     uint32_t codeLimit = 1u << (minCodeSize + 1);
-    // Data need not start with a clear code: it is then decoded as if the previous
-    // code had been the literal 0.
     uint32_t oldCode = 0;
     uint32_t firstIndex = 0;
 
+    // A leading clear code is optional: data without one is read as if it came first,
+    // and the state above is the one a clear code sets.
+    uint32_t code = clearCode;
     for (;;) {
-        uint32_t code = ReferenceReadCode(&decoder);
         if (code == endCode)
             break;
 
@@ -159,6 +159,7 @@ FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
             EmitIndex(&writer, uint8_t(code));
             oldCode = code;
             firstIndex = code;
+            code = ReferenceReadCode(&decoder);
             continue;
         }
 
@@ -191,6 +192,7 @@ FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
 
         while (depth > 0)
             EmitIndex(&writer, decoder.stack[--depth]);
+        code = ReferenceReadCode(&decoder);
     }
     FinishFrame(&writer);
     return FLT_OK;

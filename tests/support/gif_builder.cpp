@@ -166,7 +166,7 @@ std::vector<LzwCode> LzwCodesAtWidths(const std::vector<uint32_t>& values, uint3
     const uint32_t first = clear + 2;
     uint32_t width = minCodeSize + 1;
     uint32_t next = first;
-    bool afterClear = false;
+    bool afterClear = true; // data that does not begin with a clear code reads as if it did
     std::vector<LzwCode> codes;
     for (uint32_t value : values) {
         codes.push_back({value, width});

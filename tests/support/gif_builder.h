@@ -66,8 +66,9 @@ Bytes StreamStoppingInAComment();
 
 // Gives each code value the width at which the decoder reads it, for minCodeSize 0 to
 // 11: minCodeSize + 1 bits at the start and after every clear code, one bit more after
-// each code (but the first after a clear code) that leaves the next free code at
-// 2^width or above, at most 12 bits. Data need not begin with a clear code.
+// each code (but the first after a clear code, or the first of all) that leaves the
+// next free code at 2^width or above, at most 12 bits. Data need not begin with a clear
+// code: the start is read as if one came first.
 std::vector<LzwCode> LzwCodesAtWidths(const std::vector<uint32_t>& values, uint32_t minCodeSize);
 
 // data split into sub-blocks whose lengths (1 to 255; at least one given) are taken
