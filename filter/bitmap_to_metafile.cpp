@@ -7,6 +7,9 @@
 
 namespace {
 
+// The largest extent, in pixels, that a metafile record can carry.
+const int32_t kLargestMetafileSide = 32767;
+
 // The state of one recording, outside the guarded frames (see the note on Conversion
 // in convert_buf.cpp: every store is followed by a call before anything can fault).
 struct Recording {
@@ -32,6 +35,10 @@ void RecordWork(void* context) {
     // Whatever the conversion reports, the host sees a failed import as FLT_ERR_ARGS.
     if (ConvertBufToBmp(&r->bmp, r->buffer, r->size) != FLT_OK || !r->bmp.bitmap)
         return;
+    // Metafile records hold extents and coordinates in 16 signed bits: a wider or
+    // taller picture could not draw itself, so it is a failed conversion.
+    if (r->bmp.width > kLargestMetafileSide || r->bmp.height > kLargestMetafileSide)
+        return;
 
     ImportResult* result = r->result;
     result->left = 0;
@@ -51,8 +58,9 @@ void RecordWork(void* context) {
     }
     r->previousObject = SelectObject(r->memoryDc, r->bmp.bitmap);
 
-    // The recording's own results are not tested: without a palette the picture is
-    // recorded without one, and a failed transfer still gives a metafile.
+    // The recording's own results are not tested, but for the transfer: without a
+    // palette the picture is recorded without one, but a metafile without the picture
+    // would be a failure reported as success.
     HDC dc = r->metafileDc;
     SetStretchBltMode(dc, COLORONCOLOR);
     HPALETTE palette = CreateMetafilePalette();
@@ -62,10 +70,17 @@ void RecordWork(void* context) {
     }
     SetWindowOrgEx(dc, 0, 0, nullptr);
     SetWindowExtEx(dc, r->bmp.width, r->bmp.height, nullptr);
-    BitBlt(dc, 0, 0, r->bmp.width, r->bmp.height, r->memoryDc, 0, 0, SRCCOPY);
+    const BOOL transferred =
+        BitBlt(dc, 0, 0, r->bmp.width, r->bmp.height, r->memoryDc, 0, 0, SRCCOPY);
     if (palette) {
         SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
         DeleteObject(palette);
+    }
+    if (!transferred) {
+        // The picture's pixels did not fit into the metafile's memory: the clean-up
+        // discards the unfinished recording.
+        r->status = FLT_ERR_MEMORY;
+        return;
     }
 
     HMETAFILE metafile = CloseMetaFile(dc);

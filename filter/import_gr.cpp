@@ -38,8 +38,21 @@ void ImportWork(void* context) {
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (im->file == INVALID_HANDLE_VALUE)
         return;
-    im->fileSize = GetFileSize(im->file, nullptr);
-    if (im->fileSize == INVALID_FILE_SIZE || im->fileSize < kShortestFile)
+    // The high word is asked for too: without it a file of 4 GiB or more would pass for
+    // its size modulo 4 GiB and be imported cut short. Such a file cannot be held in one
+    // buffer of a 32-bit size, so it is refused as too large to buffer.
+    // With the high word asked for, INVALID_FILE_SIZE is also a real low part: only the
+    // last error tells a failure.
+    DWORD sizeHigh = 0;
+    SetLastError(NO_ERROR);
+    im->fileSize = GetFileSize(im->file, &sizeHigh);
+    if (im->fileSize == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+        return;
+    if (sizeHigh != 0) {
+        im->status = FLT_ERR_MEMORY;
+        return;
+    }
+    if (im->fileSize < kShortestFile)
         return;
     im->buffer = static_cast<uint8_t*>(HeapAlloc(FilterHeap, 0, im->fileSize));
     if (!im->buffer) {

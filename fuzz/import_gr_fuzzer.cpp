@@ -43,12 +43,8 @@ int WriteInputFile(const uint8_t* data, size_t size) {
 }
 
 // Plays the imported metafile onto a white canvas and compares it, row by row, with the
-// bitmap that ConvertBufToBmp makes of the same bytes. A metafile record holds its
-// coordinates and extents in 16 signed bits, so a picture wider or taller than 32767
-// pixels cannot play back as itself: such a canvas is not compared.
+// bitmap that ConvertBufToBmp makes of the same bytes.
 void ExpectPlaybackIsTheConversion(const ImportResult& record, const uint8_t* data, uint32_t size) {
-    if (record.width > 32767 || record.height > 32767)
-        return;
     BmpResult converted = {};
     if (ConvertBufToBmp(&converted, data, size) != FLT_OK || !converted.bitmap)
         FuzzFail("ImportGR succeeded where ConvertBufToBmp fails");
@@ -114,6 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  record.height, record.resolution, canvas[0], canvas[1]);
     if (!record.metafile)
         FuzzFail("ImportGR succeeded without a metafile");
+    // A metafile record holds its coordinates and extents in 16 signed bits: a wider or
+    // taller picture cannot draw itself and must not be imported.
+    if (record.width > 32767 || record.height > 32767)
+        FuzzFail("ImportGR succeeded for a %d x %d canvas", record.width, record.height);
     UINT bytes = GetMetaFileBitsEx(record.metafile, 0, nullptr);
     std::vector<uint8_t> bits(bytes);
     if (bytes == 0 || GetMetaFileBitsEx(record.metafile, bytes, bits.data()) != bytes)

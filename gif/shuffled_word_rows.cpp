@@ -13,9 +13,12 @@
 
 #include <tmmintrin.h>
 
+// Asked afresh on every call, at the cost of a few instructions a frame: a cached local
+// static would need a thread-safe guard, which pulls the C++ runtime's locks, threads
+// library and exception pool into the module, none of which it frees when unloaded.
 int ShuffledWordRowsAvailable() {
-    static const int available = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3") != 0);
-    return available;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
 }
 
 __attribute__((target("ssse3"))) void DrawRowsOfDrawnWordsShuffled(uint8_t* pixels, size_t stride,

@@ -1,6 +1,7 @@
 // DIB sections: CreateDIBSection, and the view of a bitmap's rows from the top down.
 #include "platform/gdi_objects.h"
 
+#include "platform/address_budget.h"
 #include "platform/platform_testing.h"
 
 #include <cstdlib>
@@ -58,14 +59,20 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
     uint64_t bytes = stride * uint64_t(height); // both below 2^35: no overflow in 64 bits
     if (bytes > kLargestPixelBytes)
         return Refuse(bits);
+    if (!TakeAddressSpace(bytes)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return Refuse(bits);
+    }
     uint8_t* pixels = static_cast<uint8_t*>(std::calloc(size_t(bytes), 1));
     if (!pixels) {
+        GiveAddressSpace(bytes);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return Refuse(bits);
     }
 
     GdiObject* object = new GdiObject();
     object->kind = GDI_BITMAP;
+    object->addressSpace = bytes;
     GdiBitmap& bitmap = object->bitmap;
     bitmap.width = asked.biWidth;
     bitmap.height = int32_t(height);

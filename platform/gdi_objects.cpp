@@ -3,6 +3,7 @@
 // live objects.
 #include "platform/gdi_objects.h"
 
+#include "platform/address_budget.h"
 #include "platform/platform_testing.h"
 
 #include <atomic>
@@ -40,6 +41,7 @@ HGDIOBJ g_stockBitmap = nullptr;
 void FreeObject(GdiObject* object) {
     if (object->kind == GDI_BITMAP)
         std::free(object->bitmap.pixels);
+    GiveAddressSpace(object->addressSpace);
     ByteBufferFree(&object->recorder.bytes);
     ByteBufferFree(&object->metafile);
     delete object;
@@ -103,9 +105,15 @@ uint8_t* ByteBufferExtend(ByteBuffer* buffer, size_t count) {
         size_t capacity = buffer->capacity ? buffer->capacity : 256;
         while (capacity < needed)
             capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
-        uint8_t* grown = static_cast<uint8_t*>(std::realloc(buffer->data, capacity));
-        if (!grown)
+        // While the bytes move, the old block and the new one are both in use.
+        if (!TakeAddressSpace(capacity))
             return nullptr;
+        uint8_t* grown = static_cast<uint8_t*>(std::realloc(buffer->data, capacity));
+        if (!grown) {
+            GiveAddressSpace(capacity);
+            return nullptr;
+        }
+        GiveAddressSpace(buffer->capacity);
         buffer->data = grown;
         buffer->capacity = capacity;
     }
@@ -116,6 +124,7 @@ uint8_t* ByteBufferExtend(ByteBuffer* buffer, size_t count) {
 
 void ByteBufferFree(ByteBuffer* buffer) {
     std::free(buffer->data);
+    GiveAddressSpace(buffer->capacity);
     *buffer = ByteBuffer{};
 }
 

@@ -63,7 +63,8 @@ struct GdiObject {
     GdiPalette palette;
     GdiMemoryDc dc;
     GdiRecorder recorder;
-    ByteBuffer metafile; // a closed metafile's bytes, header first
+    ByteBuffer metafile;   // a closed metafile's bytes, header first
+    uint64_t addressSpace; // a DIB section's pixel bytes, counted against the budget
 };
 
 // A rectangle of pixels seen from its top row down, whatever the row order in memory.

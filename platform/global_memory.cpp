@@ -4,6 +4,7 @@
 // can be told apart and stale handles refused.
 #include "platform/win32_subset.h"
 
+#include "platform/address_budget.h"
 #include "platform/platform_testing.h"
 
 #include <atomic>
@@ -41,9 +42,14 @@ HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes) {
     }
     bool moveable = (flags & GMEM_MOVEABLE) != 0;
     void* memory = nullptr;
+    if (!TakeAddressSpace(bytes)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     if (bytes || !moveable) {
         memory = std::malloc(bytes ? bytes : 1);
         if (!memory) {
+            GiveAddressSpace(bytes);
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return nullptr;
         }
@@ -105,6 +111,7 @@ HGLOBAL GlobalFree(HGLOBAL handle) {
         return handle;
     }
     std::free(found->second.memory);
+    GiveAddressSpace(found->second.size);
     if (found->second.moveable)
         std::free(handle);
     g_blocks.erase(found);

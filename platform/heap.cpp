@@ -2,6 +2,7 @@
 // blocks in a list, so that HeapDestroy frees what is left and leaks can be counted.
 #include "platform/win32_subset.h"
 
+#include "platform/address_budget.h"
 #include "platform/platform_testing.h"
 
 #include <atomic>
@@ -77,8 +78,13 @@ LPVOID HeapAlloc(HANDLE handle, DWORD flags, SIZE_T bytes) {
         return nullptr;
     }
     // A zero-byte request still yields a distinct block, as on Windows.
+    if (!TakeAddressSpace(kHeaderSpace + bytes)) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
     char* raw = static_cast<char*>(std::malloc(kHeaderSpace + (bytes ? bytes : 1)));
     if (!raw) {
+        GiveAddressSpace(kHeaderSpace + bytes);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
@@ -120,6 +126,7 @@ BOOL HeapFree(HANDLE handle, DWORD, LPVOID block) {
     heap->bytesInUse -= header->size;
     header->owner = nullptr;
     g_liveBlocks--;
+    GiveAddressSpace(kHeaderSpace + header->size);
     std::free(header);
     return TRUE;
 }
@@ -134,6 +141,7 @@ BOOL HeapDestroy(HANDLE handle) {
     while (header) {
         BlockHeader* next = header->next;
         g_liveBlocks--;
+        GiveAddressSpace(kHeaderSpace + header->size);
         std::free(header);
         header = next;
     }

@@ -44,4 +44,12 @@ int64_t PlatformLiveGdiObjects(void);
 // File handles opened by CreateFileA and not yet closed.
 int64_t PlatformLiveFileHandles(void);
 
+// Sets the address-space budget that heap blocks, global blocks, DIB section pixels and
+// metafile bytes share (0: the default, 2 GiB, as a 32-bit process has) and returns the
+// one that was set. A block that would pass it is refused as when memory runs out.
+uint64_t PlatformSetAddressBudget(uint64_t bytes);
+
+// Bytes of the budget in use now.
+uint64_t PlatformAddressSpaceInUse(void);
+
 #endif

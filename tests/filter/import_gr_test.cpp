@@ -6,6 +6,7 @@
 #include "tests/platform/wmf_bytes.h"
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
+#include "tests/support/dib_section.h"
 #include "tests/support/gif_builder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,8 @@
 
 #ifndef _WIN32
 #include "platform/platform_testing.h"
+
+#include <unistd.h>
 #endif
 
 namespace {
@@ -94,6 +97,34 @@ Bytes ConvertedPixels(const Bytes& gif, int32_t* width, int32_t* height) {
     return pixels;
 }
 
+// The metafile played onto a white top-down DIB section of width x height, as laid out
+// in that section.
+Bytes PlayedBack(HMETAFILE metafile, int32_t width, int32_t height) {
+    uint8_t* bits = nullptr;
+    HBITMAP target = MakeDib(width, -height, &bits);
+    EXPECT_NE(target, nullptr);
+    if (!target)
+        return Bytes();
+    const size_t size = DibStride(width) * size_t(height);
+    std::memset(bits, 0xFF, size);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, target);
+    EXPECT_TRUE(PlayMetaFile(dc, metafile));
+    Bytes played(bits, bits + size);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    DeleteObject(target);
+    return played;
+}
+
+// A screen of width x height whose one frame covers it, with varied indices.
+Bytes FullFrameGif(uint32_t width, uint32_t height) {
+    Bytes indices(size_t(width) * height);
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = uint8_t((i * 11 + i / 97) % 16);
+    return MakeSimpleGif(width, height, indices, 4);
+}
+
 // What the observer saw during one import.
 struct InsideImport {
     std::string path;
@@ -112,6 +143,15 @@ void WatchImport(const char* call) {
         g_inside.writableDuringImport = CanOpenForWriting(g_inside.path);
     }
 }
+
+#ifndef _WIN32
+int g_heapAllocations = 0;
+
+void CountHeapAllocations(const char* call) {
+    if (std::strcmp(call, "HeapAlloc") == 0)
+        g_heapAllocations++;
+}
+#endif
 
 typedef ModuleTest ImportGRTest;
 
@@ -151,22 +191,14 @@ TEST_F(ImportGRTest, MetafileRecordsTheConvertedPictureAndPlaysItBack) {
     ExpectImportRecords(expected, bytes);
 
     // Played back onto a white bitmap, it gives exactly the converted pixels.
-    uint8_t* bits = nullptr;
-    HBITMAP target = MakeDib(32, -20, &bits);
-    ASSERT_NE(target, nullptr);
-    std::memset(bits, 0xFF, DibStride(32) * 20);
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ previous = SelectObject(dc, target);
-    EXPECT_TRUE(PlayMetaFile(dc, imported.record.metafile));
+    const Bytes played = PlayedBack(imported.record.metafile, 32, 20);
+    ASSERT_EQ(played.size(), expected.sourcePixels.size());
     for (int32_t y = 0; y < 20; y++) {
         SCOPED_TRACE(y);
-        const uint8_t* got = bits + size_t(y) * DibStride(32);
+        const uint8_t* got = played.data() + size_t(y) * DibStride(32);
         const uint8_t* want = expected.sourcePixels.data() + size_t(y) * DibStride(32);
         EXPECT_EQ(std::memcmp(got, want, 32 * 3), 0);
     }
-    SelectObject(dc, previous);
-    DeleteDC(dc);
-    DeleteObject(target);
     ReleaseHostMetafile(imported.record.metafile);
     std::remove(path.c_str());
 }
@@ -216,6 +248,112 @@ TEST_F(ImportGRTest, FailuresLeaveTheRecordUntouched) {
         EXPECT_TRUE(CanOpenForWriting(path)) << "the file is closed again";
         std::remove(path.c_str());
     }
+}
+
+TEST_F(ImportGRTest, PicturesAMetafileCannotHoldAreFailedConversions) {
+    // Metafile records carry extents in 16 signed bits: 32767 pixels a side at most.
+    Bytes grown;
+    PutHeader(grown, 4, 4, 0x81);
+    PutColourTable(grown, 4);
+    PutImageDescriptor(grown, 2, 40000, 1, 1, 0); // grows the canvas to 4 x 40001
+    grown.push_back(2);
+    PutSubBlocks(grown, LzwEncode(Bytes(1, 3), 2));
+    grown.push_back(0x3B);
+    struct Case {
+        const char* what;
+        Bytes gif;
+    };
+    const Case cases[] = {
+        {"32768 x 1", FullFrameGif(32768, 1)},
+        {"1 x 32768", FullFrameGif(1, 32768)},
+        {"a frame that grows the canvas to 4 x 40001", grown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The conversion itself succeeds: a bitmap can be that large.
+        BmpResult bmp = {};
+        ASSERT_EQ(LoadedFilter().convertBufToBmp(&bmp, c.gif.data(), uint32_t(c.gif.size())),
+                  FLT_OK);
+        ReleaseHostBitmap(bmp.bitmap);
+
+        const int64_t blocks = LiveModuleHeapBlocks(), gdi = LiveModuleGdiObjects();
+        std::string path = WriteTestFile("too_large_for_a_metafile", c.gif);
+        Imported imported = Import(path);
+        EXPECT_EQ(imported.status, FLT_ERR_ARGS);
+        ExpectUntouched(imported.record);
+        EXPECT_EQ(imported.record.height, kUntouched);
+        EXPECT_EQ(LiveModuleHeapBlocks(), blocks);
+        EXPECT_EQ(LiveModuleGdiObjects(), gdi);
+        EXPECT_TRUE(CanOpenForWriting(path)) << "the file is closed again";
+        std::remove(path.c_str());
+    }
+
+    // The widest picture a metafile holds is imported and plays back exactly.
+    const Bytes widest = FullFrameGif(32767, 1);
+    std::string path = WriteTestFile("widest", widest);
+    Imported imported = Import(path);
+    ASSERT_EQ(imported.status, FLT_OK);
+    EXPECT_EQ(imported.record.width, 32767);
+    EXPECT_EQ(imported.record.height, 1);
+    int32_t width = 0, height = 0;
+    const Bytes converted = ConvertedPixels(widest, &width, &height);
+    const Bytes played = PlayedBack(imported.record.metafile, 32767, 1);
+    ASSERT_EQ(played.size(), converted.size());
+    EXPECT_EQ(std::memcmp(played.data(), converted.data(), 32767 * 3), 0);
+    ReleaseHostMetafile(imported.record.metafile);
+    std::remove(path.c_str());
+}
+
+// A sparse file of 4 GiB and a few bytes whose start is a whole GIF: a size asked for
+// without its high 32 bits would pass for those few bytes.
+bool WriteFileOfFourGigabytesAnd(const std::string& path, const Bytes& start) {
+    const uint64_t size = (uint64_t(1) << 32) + start.size();
+#ifdef _WIN32
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    // Setting the end extends the file without writing its bytes.
+    DWORD written = 0;
+    LARGE_INTEGER end;
+    end.QuadPart = LONGLONG(size);
+    const bool ok = WriteFile(file, start.data(), DWORD(start.size()), &written, nullptr) &&
+                    written == start.size() && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) &&
+                    SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+#else
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(start.data(), 1, start.size(), file) == start.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok && truncate(path.c_str(), off_t(size)) == 0;
+#endif
+}
+
+TEST_F(ImportGRTest, AFileOfFourGigabytesOrMoreIsTooLargeToBuffer) {
+    const Bytes gif = MakeSimpleGif(5, 3, Bytes(15, 1), 2);
+    const std::string path = "import_test_four_gigabytes.gif";
+    if (!WriteFileOfFourGigabytesAnd(path, gif)) {
+        std::remove(path.c_str());
+        GTEST_SKIP() << "no sparse file of 4 GiB can be made here";
+    }
+    const int64_t blocks = LiveModuleHeapBlocks();
+#ifndef _WIN32
+    g_heapAllocations = 0;
+    PlatformSetCallObserver(CountHeapAllocations);
+#endif
+    Imported imported = Import(path);
+#ifndef _WIN32
+    PlatformSetCallObserver(nullptr);
+    EXPECT_EQ(g_heapAllocations, 0) << "nothing is allocated for such a file";
+#endif
+    EXPECT_EQ(imported.status, FLT_ERR_MEMORY);
+    ExpectUntouched(imported.record);
+    EXPECT_EQ(LiveModuleHeapBlocks(), blocks);
+    EXPECT_TRUE(CanOpenForWriting(path)) << "the file is closed again";
+    std::remove(path.c_str());
 }
 
 TEST_F(ImportGRTest, RefusedArguments) {
@@ -281,6 +419,7 @@ TEST_F(ImportGRTest, PlatformFailures) {
         {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the file buffer
         {"ReadFile", 0, FLT_ERR_READ, false},       {"CreateDIBSection", 0, FLT_ERR_ARGS, false},
         {"CreateMetaFileA", 0, FLT_ERR_ARGS, true}, {"CreateCompatibleDC", 0, FLT_ERR_MEMORY, true},
+        {"BitBlt", 0, FLT_ERR_MEMORY, true}, // the picture could not be recorded
     };
     std::string path = WriteTestFile("hooks", Picture32x20());
     for (const Case& c : cases) {
@@ -296,6 +435,44 @@ TEST_F(ImportGRTest, PlatformFailures) {
         EXPECT_EQ(imported.record.resolution, c.fieldsWritten ? 96 : kUntouched);
         EXPECT_EQ(PlatformLiveFileHandles(), files);
         EXPECT_EQ(LiveModuleGdiObjects(), gdi);
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(ImportGRTest, TheAddressSpaceOfA32BitProcessBoundsTheImport) {
+    // A 1000 x 1000 canvas: 3 MB of pixels, and as much again in the metafile.
+    const Bytes gif = FullFrameGif(1000, 1000);
+    std::string path = WriteTestFile("budget", gif);
+    struct Case {
+        const char* what;
+        uint64_t room; // bytes of address space left for the import
+        FilterStatus status;
+        bool fieldsWritten;
+    };
+    const uint64_t kPixels = 3000000;
+    const Case cases[] = {
+        {"no room for the canvas", kPixels / 2, FLT_ERR_ARGS, false},
+        {"room for the canvas, not for the metafile", kPixels + (1u << 20), FLT_ERR_MEMORY, true},
+        {"room for both", 3 * kPixels, FLT_OK, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int64_t files = PlatformLiveFileHandles(), gdi = LiveModuleGdiObjects();
+        const int64_t blocks = LiveModuleHeapBlocks();
+        const uint64_t previous = PlatformSetAddressBudget(PlatformAddressSpaceInUse() + c.room);
+        Imported imported = Import(path);
+        PlatformSetAddressBudget(previous);
+        EXPECT_EQ(imported.status, c.status);
+        EXPECT_EQ(imported.record.width, c.fieldsWritten ? 1000 : kUntouched);
+        if (imported.status == FLT_OK) {
+            ASSERT_NE(imported.record.metafile, nullptr);
+            ReleaseHostMetafile(imported.record.metafile);
+        } else {
+            EXPECT_EQ(imported.record.metafile, reinterpret_cast<HMETAFILE>(0x7777));
+        }
+        EXPECT_EQ(PlatformLiveFileHandles(), files);
+        EXPECT_EQ(LiveModuleGdiObjects(), gdi);
+        EXPECT_EQ(LiveModuleHeapBlocks(), blocks);
     }
     std::remove(path.c_str());
 }

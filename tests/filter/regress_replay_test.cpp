@@ -143,8 +143,11 @@ TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBeh
         FilterStatus import =
             filter.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &imported, 0);
         EXPECT_TRUE(OneOf(import, {FLT_OK, FLT_ERR_ARGS, FLT_ERR_MEMORY})) << import;
-        // The import converts the same bytes: it succeeds exactly when the conversion does.
-        EXPECT_EQ(import == FLT_OK, converted == FLT_OK) << import << " " << converted;
+        // The import converts the same bytes: it succeeds exactly when the conversion does
+        // and the picture fits the 16-bit extents of a metafile.
+        const bool fitsAMetafile = canvas[0] <= 32767 && canvas[1] <= 32767;
+        EXPECT_EQ(import == FLT_OK, converted == FLT_OK && fitsAMetafile)
+            << import << " " << converted;
         if (import == FLT_OK) {
             EXPECT_EQ(imported.width, canvas[0]);
             EXPECT_EQ(imported.height, canvas[1]);

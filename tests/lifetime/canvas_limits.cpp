@@ -1,0 +1,89 @@
+// Finds the largest square canvas that the loaded module converts and the largest it
+// imports, in steps of 1000 pixels a side, in a fresh process: the limits of a host's
+// address space, which the README states. The picture is a screen of that size with one
+// 1 x 1 frame, so that only the canvas and what is made of it take memory.
+// Usage: canvas_limits [STEP [LIMIT]]
+#include "host/filter_module.h"
+#include "tests/support/gif_builder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+Bytes CanvasGif(uint32_t side) {
+    Bytes gif;
+    PutHeader(gif, side, side, 0x80); // a global table of two colours
+    PutColourTable(gif, 2);
+    PutImageDescriptor(gif, side - 1, side - 1, 1, 1, 0);
+    gif.push_back(2);
+    PutSubBlocks(gif, LzwEncode(Bytes(1, 1), 2));
+    gif.push_back(0x3B);
+    return gif;
+}
+
+bool Converts(const FilterModule& module, const Bytes& gif) {
+    BmpResult result = {};
+    const FilterStatus status = module.convertBufToBmp(&result, gif.data(), uint32_t(gif.size()));
+    if (result.bitmap)
+        DeleteObject(result.bitmap);
+    return status == FLT_OK;
+}
+
+bool Imports(const FilterModule& module, const Bytes& gif) {
+    const std::string path = "canvas_limits.gif";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file || std::fwrite(gif.data(), 1, gif.size(), file) != gif.size()) {
+        if (file)
+            std::fclose(file);
+        return false;
+    }
+    std::fclose(file);
+    Bytes source(12 + path.size() + 1, 0xEE);
+    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+    ImportResult result = {};
+    const FilterStatus status =
+        module.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);
+    if (result.metafile)
+        DeleteMetaFile(result.metafile);
+    std::remove(path.c_str());
+    return status == FLT_OK;
+}
+
+// The largest multiple of step up to limit for which works() holds, trying upwards
+// until the first failure; 0 when even step fails.
+uint32_t Largest(const FilterModule& module, bool (*works)(const FilterModule&, const Bytes&),
+                 uint32_t step, uint32_t limit) {
+    uint32_t largest = 0;
+    for (uint32_t side = step; side <= limit; side += step) {
+        if (!works(module, CanvasGif(side)))
+            break;
+        largest = side;
+    }
+    return largest;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const uint32_t step = argc > 1 ? uint32_t(std::atoi(argv[1])) : 1000;
+    const uint32_t limit = argc > 2 ? uint32_t(std::atoi(argv[2])) : 65000;
+    if (step == 0 || limit < step) {
+        std::fprintf(stderr, "usage: %s [STEP [LIMIT]]\n", argv[0]);
+        return 2;
+    }
+    FilterModule module;
+    char error[256];
+    if (!LoadFilterModule(DefaultFilterModulePath(), &module, error)) {
+        std::fprintf(stderr, "%s\n", error);
+        return 2;
+    }
+    const uint32_t converts = Largest(module, Converts, step, limit);
+    const uint32_t imports = Largest(module, Imports, step, limit);
+    std::printf("largest square canvas: converts %u x %u, imports %u x %u (steps of %u)\n",
+                converts, converts, imports, imports, step);
+    UnloadFilterModule(&module);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// A host's day: the module loaded, used for one import and freed, hundreds of times in
+// one process. Nothing may outlive a round: after a fixed warm-up, the process's
+// handles, memory, heaps and live graphics objects stay where they were. This program
+// never keeps the module loaded between rounds, so each FreeLibrary or dlclose really
+// unloads it.
+#include "host/filter_module.h"
+#include "tests/support/gif_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#ifdef _WIN32
+#include "tests/support/gdi_counter.h"
+#else
+#include "platform/platform_testing.h"
+
+#include <dirent.h>
+#include <malloc.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define LIFETIME_SANITIZED 1
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+#endif
+
+namespace {
+
+const int kWarmUpRounds = 20;
+const int kRounds = 500;
+
+struct Figures {
+    int64_t handles;    // Windows: the next free handle value; Linux: open descriptors
+    int64_t bytes;      // Windows: committed private memory; Linux: the C heap's bytes
+    int64_t heaps;      // process heaps; natively the platform layer's live heaps
+    int64_t gdiObjects; // graphics objects the module made and did not delete or hand over
+    int64_t heapBlocks; // natively: live blocks of every platform heap
+};
+
+#ifdef _WIN32
+int64_t NextHandleValue() {
+    HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!probe)
+        return -1;
+    CloseHandle(probe);
+    return int64_t(reinterpret_cast<uintptr_t>(probe));
+}
+
+// Wine reports no private bytes, so committed private regions are added up.
+int64_t CommittedPrivateBytes() {
+    int64_t committed = 0;
+    MEMORY_BASIC_INFORMATION region;
+    const char* address = nullptr;
+    while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region)) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            committed += int64_t(region.RegionSize);
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address)
+            break;
+        address = next;
+    }
+    return committed;
+}
+#else
+int64_t OpenDescriptors() {
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return -1;
+    int64_t count = 0;
+    while (const dirent* entry = readdir(folder))
+        count += entry->d_name[0] != '.';
+    closedir(folder);
+    return count;
+}
+#endif
+
+Figures Measure() {
+    Figures f = {};
+#ifdef _WIN32
+    f.handles = NextHandleValue();
+    f.bytes = CommittedPrivateBytes();
+    f.heaps = int64_t(GetProcessHeaps(0, nullptr));
+    f.gdiObjects = LiveGdiObjectsOfModule();
+    f.heapBlocks = -1;
+#else
+    f.handles = OpenDescriptors();
+#ifdef LIFETIME_SANITIZED
+    f.bytes = int64_t(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    f.bytes = int64_t(heap.uordblks + heap.hblkhd);
+#endif
+    f.heaps = PlatformLiveHeaps();
+    f.gdiObjects = PlatformLiveGdiObjects();
+    f.heapBlocks = PlatformLiveHeapBlocks();
+#endif
+    return f;
+}
+
+std::string Describe(const Figures& f) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "handles %lld, bytes %lld, heaps %lld, GDI objects %lld, heap blocks %lld",
+                  static_cast<long long>(f.handles), static_cast<long long>(f.bytes),
+                  static_cast<long long>(f.heaps), static_cast<long long>(f.gdiObjects),
+                  static_cast<long long>(f.heapBlocks));
+    return text;
+}
+
+// One round: load, one successful import whose metafile the host deletes, unload.
+bool ImportRound(const std::string& path, std::string* problem) {
+    FilterModule module;
+    char error[256];
+    if (!LoadFilterModule(DefaultFilterModulePath(), &module, error)) {
+        *problem = error;
+        return false;
+    }
+#ifdef _WIN32
+    if (InstallGdiCounter(static_cast<HMODULE>(module.handle)) <= 0) {
+        *problem = "cannot count the module's GDI objects";
+        UnloadFilterModule(&module);
+        return false;
+    }
+#endif
+    // The host's ImportSource: 12 bytes of its own, then the path.
+    Bytes source(12 + path.size() + 1, 0xEE);
+    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+    ImportResult result = {};
+    const FilterStatus status =
+        module.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);
+    if (result.metafile) {
+#ifdef _WIN32
+        ForgetGdiObject(result.metafile);
+#endif
+        DeleteMetaFile(result.metafile);
+    }
+    UnloadFilterModule(&module);
+    if (status != FLT_OK || !result.metafile) {
+        *problem = "import status " + std::to_string(status);
+        return false;
+    }
+    return true;
+}
+
+TEST(LoadUnload, FiveHundredRoundsLeaveNothingBehind) {
+    // A 16 x 8 picture of 16 colours.
+    Bytes indices(16 * 8);
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = uint8_t((i * 7) % 16);
+    const Bytes gif = MakeSimpleGif(16, 8, indices, 4);
+    const std::string path = "load_unload.gif";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(gif.data(), 1, gif.size(), file), gif.size());
+    ASSERT_EQ(std::fclose(file), 0);
+
+    std::string problem;
+    Figures warm = {};
+    for (int round = 0; round < kRounds; round++) {
+        ASSERT_TRUE(ImportRound(path, &problem)) << "round " << round << ": " << problem;
+        if (round == kWarmUpRounds - 1)
+            warm = Measure();
+    }
+    const Figures after = Measure();
+    std::printf("after %d rounds: %s\nafter %d rounds: %s\n", kWarmUpRounds, Describe(warm).c_str(),
+                kRounds, Describe(after).c_str());
+    EXPECT_EQ(after.handles, warm.handles);
+    EXPECT_EQ(after.bytes, warm.bytes);
+    EXPECT_EQ(after.heaps, warm.heaps);
+    EXPECT_EQ(after.gdiObjects, warm.gdiObjects);
+    EXPECT_EQ(after.gdiObjects, 0);
+    EXPECT_EQ(after.heapBlocks, warm.heapBlocks);
+    std::remove(path.c_str());
+}
+
+} // namespace
