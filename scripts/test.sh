@@ -52,7 +52,7 @@ run_suite() { # name, build dir, configure arguments...
         return
     fi
     step "$name: tests"
-    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure ${ctest_extra[@]+"${ctest_extra[@]}"}; then
+    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure; then
         failures+=("$name (tests)")
     fi
 }
@@ -124,12 +124,9 @@ run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TY
 thread_sanitizer
 step "win32: preparing Wine"
 prepare_wine
-# Under heavy parallel load Wine now and then crashes a test program as it exits, after
-# its tests have passed (seen with programs that never load the filter, about once in
-# a few hundred runs); a failed test gets one more run there, and CTest names it.
-ctest_extra=(--repeat until-pass:2)
+# Wine's own crashes as a process exits are told apart and retried by the runner that
+# the toolchain file gives CTest (cmake/wine_run.sh); nothing else is run twice.
 run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-ctest_extra=()
 
 # Outside readers of our metafiles: ImageMagick, libwmf and Wine's own playback must give
 # exactly the converted pixels, on the sample and on the giflib cross-check's GIF set.

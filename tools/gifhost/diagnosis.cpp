@@ -5,6 +5,7 @@
 #include "tools/gifhost/status_names.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -38,6 +39,10 @@ std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_
     int32_t size[2] = {0, 0};
     if (module->getImageInfo(bytes.data(), uint32_t(bytes.size()), size, nullptr) != FLT_OK)
         return "damaged GIF: its block structure is cut short or malformed";
+    // A metafile's records hold extents in 16 signed bits, so the import refuses more.
+    if (status == FLT_ERR_ARGS && (size[0] > 32767 || size[1] > 32767))
+        return "the picture is " + std::to_string(size[0]) + " x " + std::to_string(size[1]) +
+               " pixels, wider or taller than a metafile can hold (32767 a side)";
     BmpResult bmp = {};
     FilterStatus converted = module->convertBufToBmp(&bmp, bytes.data(), uint32_t(bytes.size()));
     if (converted == FLT_OK) {
