@@ -1,5 +1,5 @@
-// The host tool's commands. Each runs over the expanded inputs, prints one report per
-// file, adds the files that failed to *failed and returns 1 when every file succeeded.
+// The host tool's commands, each as the work on one file (see batch.h), and what they
+// share.
 #ifndef TOOLS_GIFHOST_COMMANDS_H
 #define TOOLS_GIFHOST_COMMANDS_H
 
@@ -9,23 +9,20 @@
 #include <string>
 #include <vector>
 
-// GetImageInfo on each file's bytes.
-int RunInfo(const FilterModule* module, const ToolOptions& options,
-            const std::vector<std::string>& files, size_t* failed);
+// GetImageInfo on the file's bytes, and a description of the stream block by block.
+void InfoFile(const FilterModule* module, const ToolOptions& options, FileReport* report);
 
-// ConvertBufToBmp on each file's bytes; writes the bitmap as BMP and, where supported,
+// ConvertBufToBmp on the file's bytes; writes the bitmap as BMP and, where supported,
 // PNG.
-int RunConvert(const FilterModule* module, const ToolOptions& options,
-               const std::vector<std::string>& files, size_t* failed);
+void ConvertFile(const FilterModule* module, const ToolOptions& options, FileReport* report);
 
-// ImportGR on each path, as a host does; writes the metafile as a placeable .wmf and,
-// on request, the picture drawn back from it as PNG or BMP.
-int RunImport(const FilterModule* module, const ToolOptions& options,
-              const std::vector<std::string>& files, size_t* failed);
+// ImportGR on the path, as a host does (standard input through a temporary file); writes
+// the metafile as a placeable .wmf and, on request, the picture drawn back from it.
+void ImportFile(const FilterModule* module, const ToolOptions& options, FileReport* report);
 
 // Draws a placeable .wmf file back into pixels through SetMetaFileBitsEx and
 // PlayMetaFile, and writes the picture as BMP (and PNG where supported or asked).
-int RunPlay(const ToolOptions& options, const std::vector<std::string>& files, size_t* failed);
+void PlayFile(const FilterModule* module, const ToolOptions& options, FileReport* report);
 
 // Plays metafile onto a white report->width x report->height 24-bit DIB section and
 // writes the picture in the forms options ask, beside report->path.
@@ -34,5 +31,9 @@ void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport
 // What went wrong with bytes that the filter refused with status, in plain words.
 std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_t>& bytes,
                             FilterStatus status);
+
+// The version of the loaded module: its version resource on Windows, the version the
+// tool was built with elsewhere (the module carries none there).
+std::string ModuleVersion(const FilterModule* module);
 
 #endif

@@ -20,36 +20,26 @@ int ViewOfBitmap(HBITMAP bitmap, PictureView* view) {
 
 } // namespace
 
-int RunConvert(const FilterModule* module, const ToolOptions& options,
-               const std::vector<std::string>& files, size_t* failed) {
-    int allGood = 1;
-    for (size_t i = 0; i < files.size(); i++) {
-        FileReport report = {};
-        report.path = files[i];
-        std::vector<uint8_t> bytes;
-        if (ReadWholeFile(files[i], &bytes, &report.problem)) {
-            BmpResult bmp = {};
-            report.status = module->convertBufToBmp(&bmp, bytes.empty() ? nullptr : bytes.data(),
-                                                    uint32_t(bytes.size()));
-            report.haveStatus = 1;
-            report.width = bmp.width;
-            report.height = bmp.height;
-            report.resolution = bmp.resolution;
-            if (report.status != FLT_OK) {
-                report.problem = DiagnoseFailure(module, bytes, report.status);
-            } else {
-                PictureView picture;
-                if (ViewOfBitmap(bmp.bitmap, &picture))
-                    WritePictureFiles(options, picture, &report);
-                else
-                    report.problem = "the bitmap's pixels cannot be read";
-                DeleteObject(bmp.bitmap);
-            }
-        }
-        int ok = report.haveStatus && report.status == FLT_OK && report.problem.empty();
-        allGood &= ok;
-        *failed += size_t(!ok);
-        PrintReport(options, report, i, files.size());
+void ConvertFile(const FilterModule* module, const ToolOptions& options, FileReport* report) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(report->path, &bytes, &report->problem))
+        return;
+    BmpResult bmp = {};
+    report->call = "ConvertBufToBmp";
+    report->done = "converted";
+    report->status = module->convertBufToBmp(&bmp, bytes.empty() ? nullptr : bytes.data(),
+                                             uint32_t(bytes.size()));
+    report->width = bmp.width;
+    report->height = bmp.height;
+    report->resolution = bmp.resolution;
+    if (report->status != FLT_OK) {
+        report->problem = DiagnoseFailure(module, bytes, report->status);
+        return;
     }
-    return allGood;
+    PictureView picture;
+    if (ViewOfBitmap(bmp.bitmap, &picture))
+        WritePictureFiles(options, picture, report);
+    else
+        report->problem = "the bitmap's pixels cannot be read";
+    DeleteObject(bmp.bitmap);
 }

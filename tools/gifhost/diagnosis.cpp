@@ -18,8 +18,16 @@ bool HasGifSignature(const std::vector<uint8_t>& bytes) {
 
 std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_t>& bytes,
                             FilterStatus status) {
+    int32_t size[2] = {0, 0};
+    const bool walks =
+        HasGifSignature(bytes) &&
+        module->getImageInfo(bytes.data(), uint32_t(bytes.size()), size, nullptr) == FLT_OK;
     switch (status) {
     case FLT_ERR_MEMORY:
+        // No bitmap can be made of an empty canvas, however much memory there is.
+        if (walks && (size[0] == 0 || size[1] == 0))
+            return "the canvas is empty (" + std::to_string(size[0]) + " x " +
+                   std::to_string(size[1]) + " pixels): there is no picture to make";
         return "out of memory: the picture is too large for this process";
     case FLT_ERR_FAULT:
         return "a processor fault was caught while decoding (damaged data or a bad buffer)";
@@ -36,8 +44,7 @@ std::string DiagnoseFailure(const FilterModule* module, const std::vector<uint8_
     if (!HasGifSignature(bytes))
         return bytes.size() < 14 && status == FLT_ERR_ARGS ? "the file is too short for a GIF"
                                                            : "not a GIF file";
-    int32_t size[2] = {0, 0};
-    if (module->getImageInfo(bytes.data(), uint32_t(bytes.size()), size, nullptr) != FLT_OK)
+    if (!walks)
         return "damaged GIF: its block structure is cut short or malformed";
     // A metafile's records hold extents in 16 signed bits, so the import refuses more.
     if (status == FLT_ERR_ARGS && (size[0] > 32767 || size[1] > 32767))

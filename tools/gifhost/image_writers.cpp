@@ -3,7 +3,9 @@
 
 #include "tools/gifhost/tool_common.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #ifdef GIFHOST_HAVE_PNG
@@ -62,9 +64,10 @@ int WritePngFile(const std::string& path, const PictureView& picture, std::strin
         *error = "a PNG cannot hold an empty picture";
         return 0;
     }
-    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool toStandardOutput = path == kStandardStream;
+    FILE* file = toStandardOutput ? stdout : std::fopen(path.c_str(), "wb");
     if (!file) {
-        *error = "cannot create " + path;
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return 0;
     }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -72,7 +75,8 @@ int WritePngFile(const std::string& path, const PictureView& picture, std::strin
     std::vector<uint8_t> rgb(size_t(picture.width) * 3);
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        std::fclose(file);
+        if (!toStandardOutput)
+            std::fclose(file);
         *error = "cannot write " + path;
         return 0;
     }
@@ -93,7 +97,7 @@ int WritePngFile(const std::string& path, const PictureView& picture, std::strin
     }
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
+    if ((toStandardOutput ? std::fflush(file) : std::fclose(file)) != 0) {
         *error = "cannot write " + path;
         return 0;
     }
@@ -114,16 +118,20 @@ void WritePictureFiles(const ToolOptions& options, const PictureView& picture, F
     std::string error;
     if (options.writeBmp) {
         std::string path = OutputPath(options, report->path, ".bmp");
-        if (WriteBmpFile(path, picture, &error))
+        if (WriteBmpFile(path, picture, &error)) {
             report->written.push_back(path);
-        else
+        } else {
             report->problem = error;
+            report->outputFailed = 1;
+        }
     }
     if (options.writePng && PngSupported()) {
         std::string path = OutputPath(options, report->path, ".png");
-        if (WritePngFile(path, picture, &error))
+        if (WritePngFile(path, picture, &error)) {
             report->written.push_back(path);
-        else
+        } else {
             report->problem = error;
+            report->outputFailed = 1;
+        }
     }
 }

@@ -5,6 +5,7 @@
 #include "tools/gifhost/image_writers.h"
 #include "tools/gifhost/wmf_file.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,7 @@ void SaveMetafile(const ToolOptions& options, HMETAFILE metafile, FileReport* re
         std::string error;
         if (!WriteWholeFile(path, file, &error)) {
             report->problem = error;
+            report->outputFailed = 1;
             return;
         }
         report->written.push_back(path);
@@ -49,35 +51,32 @@ void SaveMetafile(const ToolOptions& options, HMETAFILE metafile, FileReport* re
 
 } // namespace
 
-int RunImport(const FilterModule* module, const ToolOptions& options,
-              const std::vector<std::string>& files, size_t* failed) {
-    int allGood = 1;
-    for (size_t i = 0; i < files.size(); i++) {
-        FileReport report = {};
-        report.path = files[i];
-        std::vector<uint8_t> source = MakeImportSource(files[i]);
-        ImportResult result = {};
-        report.status =
-            module->importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);
-        report.haveStatus = 1;
-        if (report.status == FLT_OK) {
-            report.width = result.width;
-            report.height = result.height;
-            report.resolution = result.resolution;
-            SaveMetafile(options, result.metafile, &report);
-            DeleteMetaFile(result.metafile);
-        } else {
-            // The import reports every failed conversion alike; look closer for the user.
-            std::vector<uint8_t> bytes;
-            std::string error;
-            report.problem = ReadWholeFile(files[i], &bytes, &error)
-                                 ? DiagnoseFailure(module, bytes, report.status)
-                                 : error;
-        }
-        int ok = report.status == FLT_OK && report.problem.empty();
-        allGood &= ok;
-        *failed += size_t(!ok);
-        PrintReport(options, report, i, files.size());
+void ImportFile(const FilterModule* module, const ToolOptions& options, FileReport* report) {
+    // The host hands over a path: standard input is imported from a temporary copy.
+    std::string path = report->path;
+    std::vector<uint8_t> bytes;
+    if (path == kStandardStream && (!ReadWholeFile(path, &bytes, &report->problem) ||
+                                    !WriteTemporaryFile(bytes, &path, &report->problem)))
+        return;
+    std::vector<uint8_t> source = MakeImportSource(path);
+    ImportResult result = {};
+    report->call = "ImportGR";
+    report->done = "imported";
+    report->status =
+        module->importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);
+    if (report->status == FLT_OK) {
+        report->width = result.width;
+        report->height = result.height;
+        report->resolution = result.resolution;
+        SaveMetafile(options, result.metafile, report);
+        DeleteMetaFile(result.metafile);
+    } else {
+        // The import reports every failed conversion alike; look closer for the user.
+        std::string error;
+        report->problem = bytes.size() || ReadWholeFile(path, &bytes, &error)
+                              ? DiagnoseFailure(module, bytes, report->status)
+                              : error;
     }
-    return allGood;
+    if (path != report->path)
+        std::remove(path.c_str());
 }

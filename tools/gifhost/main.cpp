@@ -1,26 +1,32 @@
 // gifhost: a stand-in for the host editor. It loads the filter module the way a host
 // does and runs the filter's exports on GIF files.
 #include "host/filter_module.h"
+#include "tools/gifhost/batch.h"
 #include "tools/gifhost/commands.h"
 #include "tools/gifhost/image_writers.h"
 
+#include "gifimport_version.h"
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
-#ifndef GIFHOST_SAMPLE
-#define GIFHOST_SAMPLE "tests/data/sample.gif"
+#ifndef _WIN32
+#include <unistd.h>
 #endif
 
 namespace {
 
 const char kUsage[] =
-    "usage: gifhost [COMMAND] [OPTIONS] [FILE.gif | FOLDER ...]\n"
+    "usage: gifhost [COMMAND] [OPTIONS] [FILE.gif | FOLDER | - ...]\n"
     "\n"
     "Loads the GIF import filter as a host does and runs it on each file (a folder\n"
-    "stands for the .gif files in it). With no file it imports the project's "
-    "sample,\n" GIFHOST_SAMPLE ", and writes the results next to it.\n"
+    "stands for the .gif files in it, - for standard input). With no file it imports\n"
+    "the bundled sample, sample.gif in gifhost's own folder, and writes the results\n"
+    "next to it.\n"
     "\n"
     "commands:\n"
     "  import   (default) ImportGR on the path, as the host editor calls it; writes the\n"
@@ -28,28 +34,69 @@ const char kUsage[] =
     "           --png or --bmp, the picture drawn back from that metafile\n"
     "  convert  ConvertBufToBmp on the file's bytes; writes the bitmap as FILE.bmp and,\n"
     "           where this build has libpng, FILE.png (or only what --bmp/--png ask)\n"
-    "  info     GetImageInfo on the file's bytes: canvas size and resolution\n"
+    "  info     GetImageInfo on the file's bytes: canvas size and resolution, then what\n"
+    "           the stream holds: version, logical screen, colour tables, every frame,\n"
+    "           loop count, comments, why the canvas grew and where the stream breaks\n"
     "  play     draws FILE.wmf files (placeable, as import writes them) back into pixels\n"
     "           with the platform's PlayMetaFile; writes FILE.bmp and, where this build\n"
     "           has libpng, FILE.png (or only what --bmp/--png ask)\n"
     "\n"
     "options:\n"
     "  --png, --bmp       pictures to write (see the commands)\n"
-    "  -o, --output DIR   write into DIR instead of beside each file\n"
+    "  -o, --output DIR   write into DIR instead of beside each file; for convert of one\n"
+    "                     file into one picture format, - writes it to standard output\n"
+    "  -j, --jobs N       handle N files at once (default: one per processor)\n"
     "  --json             one JSON object per file instead of a line of text\n"
     "  --module PATH      load the filter from PATH instead of the one beside gifhost\n"
+    "  --version          the versions of gifhost and of the filter module\n"
     "  -h, --help         this text\n"
     "\n"
-    "Each file gets one line: the status by name and number (FLT_OK (0) on success),\n"
-    "the canvas width x height and resolution, the files written, or what went wrong.\n"
+    "Each file gets a line: the canvas width x height and resolution and the files\n"
+    "written, or what went wrong, with the export's status after it in brackets.\n"
     "Exit status: 0 when every file succeeded, 1 when any failed, 2 on a usage or\n"
     "loading error.\n";
 
-enum Command { COMMAND_IMPORT, COMMAND_CONVERT, COMMAND_INFO, COMMAND_PLAY };
+const char* const kCommands[] = {"import", "convert", "info", "play"};
+const FileTask kTasks[] = {ImportFile, ConvertFile, InfoFile, PlayFile};
 
-int UsageError(const char* message, const char* arg) {
-    std::fprintf(stderr, "gifhost: %s%s\nTry 'gifhost --help'.\n", message, arg);
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "gifhost: %s\nTry 'gifhost --help'.\n", message.c_str());
     return 2;
+}
+
+// The folder of the running program, with its trailing separator.
+std::string ProgramFolder() {
+#ifdef _WIN32
+    char self[MAX_PATH + 1] = {};
+    DWORD n = GetModuleFileNameA(nullptr, self, MAX_PATH);
+    std::string path(self, n);
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+#else
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    std::string path(self, n > 0 ? size_t(n) : 0);
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+#endif
+}
+
+// A word that cannot be a file name the user meant: no extension, no folder.
+bool LooksLikeACommand(const char* arg) {
+    return !std::strpbrk(arg, "./\\") && !PathExists(arg);
+}
+
+int PrintVersion(const char* modulePath) {
+    std::printf("gifhost %s\n", GIFIMPORT_VERSION);
+    FilterModule module;
+    char error[256];
+    if (!LoadFilterModule(modulePath, &module, error)) {
+        std::printf("filter module: %s\n", error);
+        return 2;
+    }
+    std::printf("filter module %s %s\n", modulePath, ModuleVersion(&module).c_str());
+    UnloadFilterModule(&module);
+    return 0;
 }
 
 } // namespace
@@ -57,45 +104,66 @@ int UsageError(const char* message, const char* arg) {
 int main(int argc, char** argv) {
     ToolOptions options = {};
     options.modulePath = DefaultFilterModulePath();
-    Command command = COMMAND_IMPORT;
-    int sawCommand = 0, askedBmp = 0, askedPng = 0;
+    options.reports = stdout;
+    const unsigned processors = std::thread::hardware_concurrency();
+    options.jobs = processors ? processors : 1;
+    int command = -1, askedBmp = 0, askedPng = 0, askedVersion = 0;
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
+        } else if (!std::strcmp(arg, "--version")) {
+            askedVersion = 1;
         } else if (!std::strcmp(arg, "--module") || !std::strcmp(arg, "-o") ||
-                   !std::strcmp(arg, "--output")) {
+                   !std::strcmp(arg, "--output") || !std::strcmp(arg, "-j") ||
+                   !std::strcmp(arg, "--jobs")) {
             if (i + 1 >= argc)
-                return UsageError("missing value after ", arg);
-            if (arg[1] == '-' && arg[2] == 'm')
-                options.modulePath = argv[++i];
-            else
-                options.outputDir = argv[++i];
+                return UsageError(std::string("missing value after ") + arg);
+            const char* value = argv[++i];
+            if (!std::strcmp(arg, "--module")) {
+                options.modulePath = value;
+            } else if (arg[1] == 'o' || arg[2] == 'o') {
+                options.outputDir = value;
+            } else {
+                char* end = nullptr;
+                const long jobs = std::strtol(value, &end, 10);
+                if (*value == '\0' || *end != '\0' || jobs < 1 || jobs > 1024)
+                    return UsageError(std::string("the number of jobs must be 1 to 1024, not ") +
+                                      value);
+                options.jobs = unsigned(jobs);
+            }
         } else if (!std::strcmp(arg, "--json")) {
             options.json = 1;
         } else if (!std::strcmp(arg, "--bmp")) {
             askedBmp = 1;
         } else if (!std::strcmp(arg, "--png")) {
             if (!PngSupported())
-                return UsageError("this build writes no PNG files; use --bmp", "");
+                return UsageError("this build writes no PNG files; use --bmp");
             askedPng = 1;
-        } else if (!sawCommand && options.inputs.empty() &&
-                   (!std::strcmp(arg, "import") || !std::strcmp(arg, "convert") ||
-                    !std::strcmp(arg, "info") || !std::strcmp(arg, "play"))) {
-            command = !std::strcmp(arg, "import")    ? COMMAND_IMPORT
-                      : !std::strcmp(arg, "convert") ? COMMAND_CONVERT
-                      : !std::strcmp(arg, "info")    ? COMMAND_INFO
-                                                     : COMMAND_PLAY;
-            sawCommand = 1;
         } else if (arg[0] == '-' && arg[1] != '\0') {
-            return UsageError("unknown option ", arg);
+            return UsageError(std::string("unknown option ") + arg);
+        } else if (command < 0 && options.inputs.empty()) {
+            for (int c = 0; c < 4; c++)
+                if (!std::strcmp(arg, kCommands[c]))
+                    command = c;
+            if (command >= 0)
+                continue;
+            if (LooksLikeACommand(arg))
+                return UsageError(std::string("unknown command '") + arg +
+                                  "'; the commands are import, convert, info and play");
+            command = 0;
+            options.inputs.push_back(arg);
         } else {
             options.inputs.push_back(arg);
         }
     }
+    if (askedVersion)
+        return PrintVersion(options.modulePath);
+    if (command < 0)
+        command = 0;
     if (options.inputs.empty()) {
-        options.inputs.push_back(GIFHOST_SAMPLE);
+        options.inputs.push_back(ProgramFolder() + "sample.gif");
         // The run without arguments shows the whole job: metafile and picture.
         if (!askedBmp && !askedPng) {
             askedPng = PngSupported();
@@ -103,7 +171,7 @@ int main(int argc, char** argv) {
         }
     }
     options.writeWmf = 1;
-    if ((command == COMMAND_CONVERT || command == COMMAND_PLAY) && !askedBmp && !askedPng) {
+    if ((kTasks[command] == ConvertFile || kTasks[command] == PlayFile) && !askedBmp && !askedPng) {
         askedBmp = 1;
         askedPng = PngSupported();
     }
@@ -112,7 +180,14 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> files = ExpandInputs(options.inputs);
     if (files.empty())
-        return UsageError("no .gif files found in ", options.inputs[0].c_str());
+        return UsageError("no .gif files found in " + options.inputs[0]);
+    if (options.outputDir == kStandardStream) {
+        // Only one picture can go to standard output; the reports move out of its way.
+        if (kTasks[command] != ConvertFile || files.size() != 1 || askedBmp + askedPng != 1)
+            return UsageError("-o - writes one picture to standard output: convert one file "
+                              "with exactly one of --bmp and --png");
+        options.reports = stderr;
+    }
 
     FilterModule module;
     char error[256];
@@ -120,25 +195,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gifhost: %s\n", error);
         return 2;
     }
-    int allGood = 0;
-    size_t failed = 0;
-    switch (command) {
-    case COMMAND_IMPORT:
-        allGood = RunImport(&module, options, files, &failed);
-        break;
-    case COMMAND_CONVERT:
-        allGood = RunConvert(&module, options, files, &failed);
-        break;
-    case COMMAND_INFO:
-        allGood = RunInfo(&module, options, files, &failed);
-        break;
-    case COMMAND_PLAY:
-        allGood = RunPlay(options, files, &failed);
-        break;
-    }
+    const size_t failed = RunBatch(&module, options, files, kTasks[command]);
     UnloadFilterModule(&module);
     if (files.size() > 1 && !options.json)
-        std::printf("%zu files: %zu succeeded, %zu failed\n", files.size(), files.size() - failed,
-                    failed);
-    return allGood ? 0 : 1;
+        std::fprintf(options.reports, "%zu files: %zu succeeded, %zu failed\n", files.size(),
+                     files.size() - failed, failed);
+    return failed == 0 ? 0 : 1;
 }

@@ -36,27 +36,17 @@ int ReadPlaceableHeader(const std::vector<uint8_t>& bytes, FileReport* report) {
 
 } // namespace
 
-int RunPlay(const ToolOptions& options, const std::vector<std::string>& files, size_t* failed) {
-    int allGood = 1;
-    for (size_t i = 0; i < files.size(); i++) {
-        FileReport report = {};
-        report.path = files[i];
-        std::vector<uint8_t> bytes;
-        if (ReadWholeFile(files[i], &bytes, &report.problem) &&
-            ReadPlaceableHeader(bytes, &report)) {
-            HMETAFILE metafile = SetMetaFileBitsEx(UINT(bytes.size() - kPlaceableHeaderSize),
-                                                   bytes.data() + kPlaceableHeaderSize);
-            if (metafile) {
-                DrawMetafileBack(options, metafile, &report);
-                DeleteMetaFile(metafile);
-            } else {
-                report.problem = "the platform refuses the metafile's bytes";
-            }
-        }
-        int ok = report.problem.empty();
-        allGood &= ok;
-        *failed += size_t(!ok);
-        PrintReport(options, report, i, files.size());
+void PlayFile(const FilterModule*, const ToolOptions& options, FileReport* report) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(report->path, &bytes, &report->problem) ||
+        !ReadPlaceableHeader(bytes, report))
+        return;
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(bytes.size() - kPlaceableHeaderSize),
+                                           bytes.data() + kPlaceableHeaderSize);
+    if (!metafile) {
+        report->problem = "the platform refuses the metafile's bytes";
+        return;
     }
-    return allGood;
+    DrawMetafileBack(options, metafile, report);
+    DeleteMetaFile(metafile);
 }

@@ -6,9 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+const char kStandardStream[] = "-";
 
 namespace {
 
@@ -52,21 +62,43 @@ bool EndsWithGif(const std::string& name) {
     return tail == ".gif";
 }
 
+// Standard streams carry bytes unchanged, also on Windows.
+void MakeBinary(FILE* stream) {
+#ifdef _WIN32
+    _setmode(_fileno(stream), _O_BINARY);
+#else
+    (void)stream;
+#endif
+}
+
+std::string Canvas(const FileReport& report) {
+    return "canvas " + std::to_string(report.width) + " x " + std::to_string(report.height) + ", " +
+           std::to_string(report.resolution) + " dpi";
+}
+
 } // namespace
 
+bool ReportSucceeded(const FileReport& report) {
+    return report.problem.empty() && (!report.call || report.status == FLT_OK);
+}
+
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    const bool standardInput = path == kStandardStream;
+    FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
     if (!file) {
         *error = std::string("cannot open the file: ") + std::strerror(errno);
         return 0;
     }
+    if (standardInput)
+        MakeBinary(stdin);
     bytes->clear();
     uint8_t chunk[65536];
     size_t n;
     while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
         bytes->insert(bytes->end(), chunk, chunk + n);
     int failed = std::ferror(file);
-    std::fclose(file);
+    if (!standardInput)
+        std::fclose(file);
     if (failed) {
         *error = "cannot read the file";
         return 0;
@@ -79,6 +111,15 @@ int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::str
 }
 
 int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
+    if (path == kStandardStream) {
+        MakeBinary(stdout);
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
+            std::fflush(stdout) != 0) {
+            *error = "cannot write to standard output";
+            return 0;
+        }
+        return 1;
+    }
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
@@ -91,6 +132,40 @@ int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, s
         return 0;
     }
     return 1;
+}
+
+int WriteTemporaryFile(const std::vector<uint8_t>& bytes, std::string* path, std::string* error) {
+#ifdef _WIN32
+    char folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (!GetTempPathA(sizeof folder, folder) || !GetTempFileNameA(folder, "gif", 0, name)) {
+        *error = "cannot make a temporary file for standard input";
+        return 0;
+    }
+    *path = name;
+#else
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/gifhost-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) {
+        *error =
+            std::string("cannot make a temporary file for standard input: ") + std::strerror(errno);
+        return 0;
+    }
+    close(fd);
+    *path = name.data();
+#endif
+    if (!WriteWholeFile(*path, bytes, error)) {
+        std::remove(path->c_str());
+        return 0;
+    }
+    return 1;
+}
+
+bool PathExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
 }
 
 std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
@@ -117,11 +192,15 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
 
 std::string OutputPath(const ToolOptions& options, const std::string& input,
                        const char* extension) {
+    if (options.outputDir == kStandardStream)
+        return kStandardStream;
     if (!options.outputDir.empty() && !IsFolder(options.outputDir))
         MakeFolder(options.outputDir);
     size_t slash = input.find_last_of("/\\");
     std::string dir = slash == std::string::npos ? "" : input.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? input : input.substr(slash + 1);
+    if (input == kStandardStream)
+        name = "stdin";
     size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0)
         name = name.substr(0, dot);
@@ -131,12 +210,11 @@ std::string OutputPath(const ToolOptions& options, const std::string& input,
 }
 
 void PrintReport(const ToolOptions& options, const FileReport& report, size_t index, size_t count) {
-    // A report without a status comes from a command that calls no export.
-    const bool succeeded =
-        report.problem.empty() && (!report.haveStatus || report.status == FLT_OK);
+    const bool succeeded = ReportSucceeded(report);
+    const std::string shownPath = report.path == kStandardStream ? "standard input" : report.path;
     if (options.json) {
         std::string line = "{\"file\":" + JsonString(report.path);
-        if (report.haveStatus) {
+        if (report.call) {
             line += ",\"status\":" + JsonString(StatusName(report.status));
             line += ",\"code\":" + std::to_string(report.status);
         }
@@ -150,25 +228,33 @@ void PrintReport(const ToolOptions& options, const FileReport& report, size_t in
         line += "]";
         if (!report.problem.empty())
             line += ",\"problem\":" + JsonString(report.problem);
-        std::printf("%s}\n", line.c_str());
-        std::fflush(stdout);
+        if (!report.jsonFields.empty())
+            line += "," + report.jsonFields;
+        std::fprintf(options.reports, "%s}\n", line.c_str());
+        std::fflush(options.reports);
         return;
     }
     std::string line;
     if (count > 1)
         line = "[" + std::to_string(index + 1) + "/" + std::to_string(count) + "] ";
-    line += report.path + ": ";
-    if (report.haveStatus)
-        line += std::string(StatusName(report.status)) + " (" + std::to_string(report.status) + ")";
-    if (succeeded || (report.haveStatus && report.status == FLT_OK)) {
-        line += std::string(report.haveStatus ? " " : "") + "canvas " +
-                std::to_string(report.width) + " x " + std::to_string(report.height) + ", " +
-                std::to_string(report.resolution) + " dpi";
+    line += shownPath + ": ";
+    if (succeeded) {
+        line += Canvas(report);
         for (const std::string& out : report.written)
-            line += ", wrote " + out;
+            line += ", wrote " + (out == kStandardStream ? std::string("standard output") : out);
+    } else if (report.call && report.status == FLT_OK) {
+        // The export did its part; what failed is the tool's own writing.
+        line += std::string(report.done) + " (" + Canvas(report) + "), but " + report.problem;
+        if (report.outputFailed)
+            line += "; write into a folder you can write to with -o DIR";
+    } else {
+        line += report.problem;
+        if (report.call)
+            line += std::string(" [") + report.call + ": " + StatusName(report.status) + " " +
+                    std::to_string(report.status) + "]";
     }
-    if (!report.problem.empty())
-        line += (report.haveStatus ? ": " : "") + report.problem;
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    std::fprintf(options.reports, "%s\n", line.c_str());
+    for (const std::string& detail : report.details)
+        std::fprintf(options.reports, "  %s\n", detail.c_str());
+    std::fflush(options.reports);
 }

@@ -1,0 +1,108 @@
+#!/bin/bash
+# The host tool as a user runs it: a table of command lines, each with the exit status
+# and the first line of output (standard output and error together) that it must give,
+# then the things a table row cannot show: the stream description's break, standard
+# input and output, and that several jobs give the same outputs and report as one.
+# Usage: command_lines_test.sh SOURCE_DIR WORK_DIR GIFHOST_COMMAND...
+# (GIFHOST_COMMAND is gifhost itself, or the runner and gifhost.exe under Wine.)
+set -uo pipefail
+source_dir="$1"
+work="$2"
+shift 2
+gifhost=("$@")
+
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+cp "$source_dir/tests/data/sample.gif" sample.gif
+cp "$source_dir/tests/data/regress/empty_canvas_and_frame.gif" empty.gif
+cp "$source_dir/tests/data/regress/canvas_taller_than_a_metafile_extent.gif" tall.gif
+printf 'not a GIF at all, only a line of text\n' >notgif.gif
+head -c 2400 sample.gif >cut.gif
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+
+# Runs gifhost with the given arguments and standard input; sets out and status. Windows
+# programs end their lines with CR LF: the CR is dropped.
+run() { # stdin_file args...
+    local input="$1"
+    shift
+    out=$("${gifhost[@]}" "$@" <"$input" 2>&1 | tr -d '\r')
+    status=${PIPESTATUS[0]}
+}
+
+# exit status | first line (* matches any text) | standard input | arguments
+cases=(
+    "0|sample.gif: canvas 64 x 48, 96 dpi, wrote out/sample.wmf|/dev/null|import -o out sample.gif"
+    "1|nosuch.gif: cannot open the file: No such file or directory [ImportGR: FLT_ERR_ARGS 5301]|/dev/null|nosuch.gif"
+    "1|notgif.gif: not a GIF file [ImportGR: FLT_ERR_ARGS 5301]|/dev/null|notgif.gif"
+    "1|cut.gif: damaged GIF: its block structure is cut short or malformed [ImportGR: FLT_ERR_ARGS 5301]|/dev/null|-o out cut.gif"
+    "1|sample.gif: imported (canvas 64 x 48, 96 dpi), but cannot create missing/deeper/sample.wmf: *; write into a folder you can write to with -o DIR|/dev/null|-o missing/deeper sample.gif"
+    "1|empty.gif: the canvas is empty (0 x 0 pixels): there is no picture to make [ConvertBufToBmp: FLT_ERR_MEMORY 5311]|/dev/null|convert --bmp -o out empty.gif"
+    "1|tall.gif: the picture is 9 x 64001 pixels, wider or taller than a metafile can hold (32767 a side) [ImportGR: FLT_ERR_ARGS 5301]|/dev/null|import -o out tall.gif"
+    "0|sample.gif: canvas 64 x 48, 96 dpi|/dev/null|info sample.gif"
+    "1|cut.gif: damaged GIF: its block structure is cut short or malformed [GetImageInfo: FLT_ERR_FORMAT 5319]|/dev/null|info cut.gif"
+    "0|standard input: canvas 64 x 48, 96 dpi|sample.gif|info -"
+    "0|standard input: canvas 64 x 48, 96 dpi, wrote out/stdin.wmf|sample.gif|import -o out -"
+    "0|{\"file\":\"sample.gif\",\"status\":\"FLT_OK\",\"code\":0,\"ok\":true,\"width\":64,\"height\":48,*|/dev/null|info --json sample.gif"
+    "1|[1/2] sample.gif: canvas 64 x 48, 96 dpi, wrote out/sample.bmp|/dev/null|convert --bmp -o out sample.gif nosuch.gif"
+    "2|gifhost: unknown command 'frobnicate'; the commands are import, convert, info and play|/dev/null|frobnicate ."
+    "2|gifhost: unknown option --frobnicate|/dev/null|--frobnicate sample.gif"
+    "2|gifhost: the number of jobs must be 1 to 1024, not 0|/dev/null|-j 0 sample.gif"
+    "2|gifhost: -o - writes one picture to standard output: convert one file with exactly one of --bmp and --png|/dev/null|import -o - sample.gif"
+    "2|gifhost: no .gif files found in out/nothing|/dev/null|convert out/nothing"
+    "0|gifhost *.*.*|/dev/null|--version"
+    "0|usage: gifhost [COMMAND] [OPTIONS] *|/dev/null|--help"
+)
+mkdir -p out/nothing
+for row in "${cases[@]}"; do
+    IFS='|' read -r want_status want_line input args <<<"$row"
+    read -r -a argv <<<"$args"
+    run "$input" "${argv[@]}"
+    first=${out%%$'\n'*}
+    pattern=${want_line//[/[[]}
+    # shellcheck disable=SC2053 # the expected line is a pattern
+    if [ "$status" != "$want_status" ] || [[ "$first" != $pattern ]]; then
+        fail "gifhost $args: exit $status, first line '$first'; expected exit $want_status, '$want_line'"
+    fi
+done
+
+# The help names no path of the machine the tool was built on.
+run /dev/null --help
+case "$out" in
+*"$source_dir"*) fail "--help shows the build machine's path" ;;
+esac
+
+# The stream description says where a cut stream breaks, as text and as JSON.
+run /dev/null info cut.gif
+grep -q "^  the stream breaks at byte [0-9]*: " <<<"$out" || fail "info names no break: $out"
+run /dev/null info --json cut.gif
+grep -q '"breaksAt":{"offset":[0-9]*,"reason":"' <<<"$out" || fail "info --json names no break: $out"
+
+# A picture from standard input to standard output is the one written to a file.
+"${gifhost[@]}" convert --bmp -o out sample.gif >/dev/null 2>&1
+"${gifhost[@]}" convert --bmp -o - - <sample.gif >piped.bmp 2>/dev/null
+cmp -s piped.bmp out/sample.bmp || fail "convert - -o - differs from convert to a file"
+
+# Several jobs: the same outputs, byte for byte, and the same report in the same order.
+mkdir -p batch
+for i in $(seq -w 1 24); do cp sample.gif "batch/s$i.gif"; done
+cp cut.gif batch/s07.gif
+cp empty.gif batch/s13.gif
+run /dev/null import --bmp -j 1 -o one batch
+one_report=${out//one\//X/}
+run /dev/null import --bmp -j 6 -o six batch
+six_report=${out//six\//X/}
+[ "$one_report" = "$six_report" ] || fail "-j 6 reports differ from -j 1"
+diff -r one six >/dev/null || fail "-j 6 outputs differ from -j 1"
+grep -q "^24 files: 22 succeeded, 2 failed$" <<<"$six_report" || fail "batch summary: $six_report"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failures"
+    exit 1
+fi
+echo "${#cases[@]} command lines and 4 further checks passed"
