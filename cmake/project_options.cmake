@@ -4,7 +4,8 @@ target_compile_options(project_options INTERFACE -Wall -Wextra -Wshadow -Wconver
 if(GIFIMPORT_WERROR)
   target_compile_options(project_options INTERFACE -Werror)
 endif()
-target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR})
+# The host header is included by its plain name, as an integrator includes it.
+target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/include)
 
 # The module's own code: no C++ exceptions may cross the fault guard or the exports.
 add_library(module_code_options INTERFACE)

@@ -33,7 +33,12 @@ const char* DefaultFilterModulePath() {
             size_t slash = dir.rfind('/');
             dir = slash == std::string::npos ? "." : dir.substr(0, slash);
         }
-        return dir + "/" + FilterModuleFileName();
+        // An installed layout keeps programs in bin/ and libraries in lib/.
+        const std::string beside = dir + "/" + FilterModuleFileName();
+        const std::string installed = dir + "/../lib/" + FilterModuleFileName();
+        if (access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0)
+            return installed;
+        return beside;
     }();
     return path.c_str();
 #endif

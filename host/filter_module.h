@@ -4,13 +4,11 @@
 #ifndef HOST_FILTER_MODULE_H
 #define HOST_FILTER_MODULE_H
 
-#include "filter/filter_api.h"
+#include "filter/win32.h"
 
-typedef uint16_t(WINAPI* GetFilterInfoFn)(uint32_t, void*, HGLOBAL*, uint32_t);
-typedef uint16_t(WINAPI* GetFilterPrefFn)(void*, void*, void*, uint32_t);
-typedef FilterStatus(WINAPI* ImportGRFn)(uint32_t, const ImportSource*, ImportResult*, uint32_t);
-typedef FilterStatus(WINAPI* GetImageInfoFn)(const uint8_t*, uint32_t, int32_t*, int32_t*);
-typedef FilterStatus(WINAPI* ConvertBufToBmpFn)(BmpResult*, const uint8_t*, uint32_t);
+#include "gifimport.h"
+
+#include <cstdint>
 
 struct FilterModule {
     void* handle;
@@ -24,8 +22,9 @@ struct FilterModule {
 // The module's file name, which sits beside the host tool and the test programs.
 const char* FilterModuleFileName();
 
-// The module beside the running program: a path on Linux, the file name on Windows
-// (where the loader looks in the program's folder first).
+// The module beside the running program: a path on Linux (or, when there is none
+// beside it, the one in ../lib, as installed), the file name on Windows (where the
+// loader looks in the program's folder first).
 const char* DefaultFilterModulePath();
 
 // Loads the module at path and resolves the five exports by name. Returns 1 when the

@@ -1,10 +1,16 @@
 // Basic Win32 types and constants of our Linux platform layer. Types keep their Win32
 // widths where the filter's records depend on them (DWORD, LONG and BOOL are 32-bit).
+// Valid C too, since the host header includes these declarations.
 #ifndef PLATFORM_WIN32_BASE_H
 #define PLATFORM_WIN32_BASE_H
 
+#ifdef __cplusplus
 #include <cstddef>
 #include <cstdint>
+#else
+#include <stddef.h>
+#include <stdint.h>
+#endif
 
 #define WINAPI
 #define TRUE 1
@@ -15,6 +21,10 @@ typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
+typedef uint8_t UINT8;
+typedef uint16_t UINT16;
+typedef int32_t INT32;
+typedef uint32_t UINT32;
 typedef unsigned int UINT;
 typedef size_t SIZE_T;
 typedef void* LPVOID;
@@ -31,20 +41,18 @@ typedef uintptr_t ULONG_PTR;
 
 // Graphics handles and small records. Device contexts and palettes get types of their
 // own, as in a strict Windows build, so that one cannot be passed for the other.
-struct DeviceContextHandle;
-struct PaletteHandle;
-typedef DeviceContextHandle* HDC;
-typedef PaletteHandle* HPALETTE;
+typedef struct DeviceContextHandle* HDC;
+typedef struct PaletteHandle* HPALETTE;
 typedef void* HGDIOBJ;
 typedef DWORD COLORREF;
-struct POINT {
+typedef struct POINT {
     LONG x;
     LONG y;
-};
-struct SIZE {
+} POINT;
+typedef struct SIZE {
     LONG cx;
     LONG cy;
-};
+} SIZE;
 typedef POINT* LPPOINT;
 typedef SIZE* LPSIZE;
 

@@ -12,7 +12,7 @@
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
-struct BITMAPINFOHEADER {
+typedef struct BITMAPINFOHEADER {
     DWORD biSize;
     LONG biWidth;
     LONG biHeight; // negative: rows from the top down
@@ -24,18 +24,18 @@ struct BITMAPINFOHEADER {
     LONG biYPelsPerMeter;
     DWORD biClrUsed;
     DWORD biClrImportant;
-};
-struct RGBQUAD {
+} BITMAPINFOHEADER;
+typedef struct RGBQUAD {
     BYTE rgbBlue;
     BYTE rgbGreen;
     BYTE rgbRed;
     BYTE rgbReserved;
-};
-struct BITMAPINFO {
+} RGBQUAD;
+typedef struct BITMAPINFO {
     BITMAPINFOHEADER bmiHeader;
     RGBQUAD bmiColors[1];
-};
-struct BITMAP {
+} BITMAPINFO;
+typedef struct BITMAP {
     LONG bmType;
     LONG bmWidth;
     LONG bmHeight;
@@ -43,35 +43,40 @@ struct BITMAP {
     WORD bmPlanes;
     WORD bmBitsPixel;
     LPVOID bmBits; // null for a bitmap that is not a DIB section
-};
-struct DIBSECTION {
+} BITMAP;
+typedef struct DIBSECTION {
     BITMAP dsBm;
     BITMAPINFOHEADER dsBmih;
     DWORD dsBitfields[3];
     HANDLE dshSection;
     DWORD dsOffset;
-};
+} DIBSECTION;
+// Checked by the C++ sources (C89 has no static_assert).
+#ifdef __cplusplus
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "BITMAPINFOHEADER is 40 bytes");
 static_assert(sizeof(RGBQUAD) == 4, "RGBQUAD is 4 bytes");
+#endif
 
 // Palettes.
-struct PALETTEENTRY {
+typedef struct PALETTEENTRY {
     BYTE peRed;
     BYTE peGreen;
     BYTE peBlue;
     BYTE peFlags;
-};
+} PALETTEENTRY;
 typedef PALETTEENTRY* LPPALETTEENTRY;
-struct LOGPALETTE {
+typedef struct LOGPALETTE {
     WORD palVersion;
     WORD palNumEntries;
     PALETTEENTRY palPalEntry[1]; // palNumEntries entries in all
-};
+} LOGPALETTE;
+#ifdef __cplusplus
 static_assert(sizeof(LOGPALETTE) == 8, "LOGPALETTE is 8 bytes");
+#endif
 
 // The header of a classic metafile: 9 words, packed on 2-byte boundaries.
 #pragma pack(push, 2)
-struct METAHEADER {
+typedef struct METAHEADER {
     WORD mtType;       // 1 in memory, 2 on disk
     WORD mtHeaderSize; // in words: 9
     WORD mtVersion;    // 0x300
@@ -79,9 +84,11 @@ struct METAHEADER {
     WORD mtNoObjects;  // slots of the object table
     DWORD mtMaxRecord; // the largest record, in words
     WORD mtNoParameters;
-};
+} METAHEADER;
 #pragma pack(pop)
+#ifdef __cplusplus
 static_assert(sizeof(METAHEADER) == 18, "METAHEADER is 18 bytes");
+#endif
 
 // Record functions of the metafiles written and played here.
 #define META_SETSTRETCHBLTMODE 0x0107

@@ -40,21 +40,21 @@ SIZE_T GlobalSize(HGLOBAL memory);
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(~uintptr_t(0)))
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
-struct SECURITY_ATTRIBUTES {
+typedef struct SECURITY_ATTRIBUTES {
     DWORD nLength;
     LPVOID lpSecurityDescriptor;
     BOOL bInheritHandle;
-};
+} SECURITY_ATTRIBUTES;
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 
 // The position of a read; the first two fields belong to the system.
-struct OVERLAPPED {
+typedef struct OVERLAPPED {
     ULONG_PTR Internal;
     ULONG_PTR InternalHigh;
     DWORD Offset;
     DWORD OffsetHigh;
     HANDLE hEvent;
-};
+} OVERLAPPED;
 typedef OVERLAPPED* LPOVERLAPPED;
 
 // Opens or creates the file at path (a Linux path, passed on unchanged) with the given

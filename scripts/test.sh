@@ -1,8 +1,8 @@
 #!/bin/bash
 # Sets up a fresh Debian machine (as root) and builds and tests everything:
 # the native Linux build, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the many-thread test under ThreadSanitizer, and the 32-bit Windows DLL cross-built
-# with mingw-w64 and tested under Wine.
+# the many-thread test under ThreadSanitizer, the 32-bit Windows DLL cross-built
+# with mingw-w64 and tested under Wine, and the release built reproducibly.
 # Re-running it on a machine that has everything skips the installs.
 # Exits non-zero when any step or any test fails.
 set -uo pipefail
@@ -12,7 +12,7 @@ cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgif-dev libpng-dev
-          libbenchmark-dev gifsicle
+          libbenchmark-dev gifsicle git zip unzip
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
           imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
@@ -116,6 +116,70 @@ thread_sanitizer() {
     fi
 }
 
+# The release archives (scripts/release.sh) built from this tree, then from two copies of
+# the tree as it would be committed (a clone of HEAD with the working changes laid over
+# it) in folders of other names: the DLLs and zips must be byte for byte the same, hold no
+# name of those folders, and the DLL must be the one the win32 suite tested.
+copy_tree() { # destination folder
+    local dest="$1" file
+    git -c safe.directory="$root" clone -q "$root" "$dest" || return 1
+    git -c safe.directory="$root" -C "$root" ls-files -z -d | (cd "$dest" && xargs -0 -r rm -f --)
+    git -c safe.directory="$root" -C "$root" ls-files -z -c -o --exclude-standard |
+        while IFS= read -r -d '' file; do
+            if [ -e "$file" ]; then printf '%s\0' "$file"; fi
+        done | tar -C "$root" --null -T - -cf - | tar -C "$dest" -xf -
+}
+
+release_checks() {
+    step "release: scripts/release.sh"
+    if ! bash scripts/release.sh build/release >build/release.log 2>&1; then
+        cat build/release.log
+        failures+=("release")
+        return
+    fi
+    tail -5 build/release.log
+    step "release: the same bytes from two copies of the tree in other folders"
+    local tmp copies=() copy problems=()
+    tmp="$(mktemp -d)"
+    copies=("$tmp/alpha-folder/tree-one" "$tmp/beta-folder-longer/tree-number-two")
+    for copy in "${copies[@]}"; do
+        mkdir -p "$(dirname "$copy")"
+        if ! copy_tree "$copy" || ! bash "$copy/scripts/release.sh" >"$copy.log" 2>&1; then
+            cat "$copy.log" 2>/dev/null || true
+            failures+=("release (copy of the tree in $copy)")
+            rm -rf "$tmp"
+            return
+        fi
+        local dll="$copy/build/release-work/win32/bin/gifimport.dll"
+        for name in "$tmp" "$(basename "$copy")" "$(basename "$(dirname "$copy")")"; do
+            if strings -a "$dll" | grep -q -F "$name"; then
+                problems+=("the DLL built in $copy holds '$name'")
+            fi
+        done
+    done
+    local zip first second
+    zip="$(cd build/release && ls gifimport-*-win32.zip)"
+    first="${copies[0]}" second="${copies[1]}"
+    cmp "$first/build/release-work/win32/bin/gifimport.dll" \
+        "$second/build/release-work/win32/bin/gifimport.dll" || problems+=("the two DLLs differ")
+    cmp "$first/build/release/$zip" "$second/build/release/$zip" || problems+=("the two zips differ")
+    cmp "$first/build/release/$zip" "build/release/$zip" ||
+        problems+=("the zip of a copy differs from the one of this tree")
+    if [ -f build/win32/bin/gifimport.dll ]; then
+        cmp "$first/build/release-work/win32/bin/gifimport.dll" build/win32/bin/gifimport.dll ||
+            problems+=("the release DLL is not the one the win32 suite tested")
+    fi
+    sha256sum "$first/build/release-work/win32/bin/gifimport.dll" \
+        "$second/build/release-work/win32/bin/gifimport.dll" | sed "s|$tmp/||"
+    rm -rf "$tmp"
+    if [ ${#problems[@]} -ne 0 ]; then
+        printf '%s\n' "${problems[@]}"
+        failures+=("release (reproducibility)")
+    else
+        echo "DLLs and zips identical"
+    fi
+}
+
 install_packages || { echo "set-up failed"; exit 1; }
 mkdir -p build
 
@@ -138,6 +202,8 @@ if ! bash scripts/check_wmf_readers.sh tests/data/sample.gif build/linux/tests/o
 else
     tail -1 build/wmf-readers.log
 fi
+
+release_checks
 
 fuzz_smoke
 

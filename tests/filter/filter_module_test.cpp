@@ -19,8 +19,11 @@ TEST(FilterModule, ExportsResolveByName) {
 }
 
 #ifdef _WIN32
+// The host header's ordinals, in the order of kExportNames.
 TEST(FilterModule, OrdinalsGiveTheSameAddressesAsNames) {
-    const unsigned ordinals[] = {1, 2, 3, 6, 7};
+    const unsigned ordinals[] = {FILTER_ORDINAL_GET_FILTER_INFO, FILTER_ORDINAL_GET_FILTER_PREF,
+                                 FILTER_ORDINAL_IMPORT_GR, FILTER_ORDINAL_GET_IMAGE_INFO,
+                                 FILTER_ORDINAL_CONVERT_BUF_TO_BMP};
     for (int i = 0; i < 5; i++) {
         SCOPED_TRACE(kExportNames[i]);
         EXPECT_EQ(FilterModuleOrdinal(&LoadedFilter(), ordinals[i]),

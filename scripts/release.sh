@@ -1,0 +1,113 @@
+#!/bin/bash
+# Builds the release from the tree this script sits in, in fresh build folders:
+#   gifimport-VERSION-win32.zip           gifimport.dll, gifimport.h, gifimport.def,
+#                                         INTEGRATING.txt, LICENSE, SHA256SUMS
+#   gifimport-VERSION-linux-ARCH.tar.gz   what `cmake --install` puts under a prefix
+# into build/release, or into the folder given. Both archives are byte for byte the same
+# from any checkout of the same sources: fixed file times (SOURCE_DATE_EPOCH, or
+# 1980-01-01), modes, owners and order. The version is the project's (CMakeLists.txt).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+out="${1:-$root/build/release}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+work="$root/build/release-work"
+jobs="$(nproc 2>/dev/null || echo 2)"
+epoch="${SOURCE_DATE_EPOCH:-315532800}"
+export TZ=UTC LC_ALL=C
+
+fail() {
+    echo "release: $*" >&2
+    exit 1
+}
+
+for tool in cmake ninja zip unzip readelf strings sha256sum i686-w64-mingw32-g++-posix; do
+    command -v "$tool" >/dev/null || fail "$tool is missing: run 'bash scripts/test.sh' once as root"
+done
+
+# Fresh build folders every time: nothing of an earlier build can leak into the release.
+rm -rf "$work"
+mkdir -p "$work"
+configure() { # build folder, extra cmake arguments...
+    local dir="$1"
+    shift
+    cmake -S "$root" -B "$dir" -G Ninja -DGIFIMPORT_TESTS=OFF -DGIFIMPORT_WERROR=ON "$@" \
+        >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; fail "cannot configure $dir"; }
+}
+configure "$work/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+configure "$work/linux"
+cmake --build "$work/win32" -j "$jobs" --target gifimport >/dev/null
+cmake --build "$work/linux" -j "$jobs" >/dev/null
+
+version="$(sed -n -E 's/^#define GIFIMPORT_VERSION "(.*)"$/\1/p' \
+    "$work/linux/generated/gifimport_version.h")"
+[ -n "$version" ] || fail "no version in the generated gifimport_version.h"
+dll="$work/win32/bin/gifimport.dll"
+
+# No path of the machine that built it may be in the DLL (8-bit or UTF-16 strings).
+dll_strings="$(strings -a "$dll"; strings -a -el "$dll")"
+paths="$(grep -F "$root" <<<"$dll_strings" || grep -E '/(tmp|home|root|work|build|usr)/' \
+    <<<"$dll_strings" || true)"
+[ -z "$paths" ] || fail "build paths in gifimport.dll: $paths"
+
+stage="$work/stage"
+fix_times_and_modes() { # folder: every file 644 (programs 755), one time for all
+    find "$1" -type d -exec chmod 755 {} +
+    find "$1" -type f -exec chmod go-w,a+r {} +
+    find "$1" -exec touch -h -d "@$epoch" {} +
+}
+
+# The Windows archive, flat in one folder.
+win_name="gifimport-$version-win32"
+win_dir="$stage/$win_name"
+mkdir -p "$win_dir"
+cp "$dll" "$root/include/gifimport.h" "$root/module/gifimport.def" "$root/LICENSE" "$win_dir/"
+# The README's "Integrating the filter" section, down to the next section.
+awk '/^## /{on = ($0 == "## Integrating the filter")} on' "$root/README.md" \
+    | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$win_dir/INTEGRATING.txt"
+[ -s "$win_dir/INTEGRATING.txt" ] || fail "README.md has no 'Integrating the filter' section"
+(cd "$win_dir" && sha256sum gifimport.def gifimport.dll gifimport.h INTEGRATING.txt LICENSE \
+    >SHA256SUMS)
+chmod 644 "$win_dir"/*
+fix_times_and_modes "$win_dir"
+zip_file="$out/$win_name.zip"
+rm -f "$zip_file"
+(cd "$stage" && find "$win_name" -type f | sort | zip -X -D -q -9 "$zip_file" -@)
+
+# The Linux archive: the install tree, stripped, with run paths relative to each file.
+linux_name="gifimport-$version-linux-$(uname -m)"
+linux_dir="$stage/$linux_name"
+cmake --install "$work/linux" --prefix "$linux_dir" --strip >/dev/null
+for elf in "$linux_dir"/bin/* "$linux_dir"/lib/*; do
+    readelf -h "$elf" >/dev/null 2>&1 || continue
+    runpath="$(readelf -d "$elf" | sed -n -E 's/.*\((RUNPATH|RPATH)\).*\[(.*)\]$/\2/p')"
+    for entry in ${runpath//:/ }; do
+        # shellcheck disable=SC2016 # the run path's own token, not a shell variable
+        case "$entry" in
+            '$ORIGIN' | '$ORIGIN/'*) ;;
+            *) fail "$(basename "$elf") has run path entry '$entry'" ;;
+        esac
+    done
+done
+fix_times_and_modes "$linux_dir"
+tar_file="$out/$linux_name.tar.gz"
+tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \
+    -C "$stage" -cf - "$linux_name" | gzip -n -9 >"$tar_file"
+
+# Both archives unpacked elsewhere: the sums hold, and the host tool imports the sample
+# beside it with the module and platform layer it brings (nothing from the build folders).
+check="$work/check"
+mkdir -p "$check/unpacked" "$check/out"
+unzip -q "$zip_file" -d "$check/unpacked"
+(cd "$check/unpacked/$win_name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS do not hold"
+tar -xzf "$tar_file" -C "$check/unpacked"
+(cd "$check" && env -u LD_LIBRARY_PATH "$check/unpacked/$linux_name/bin/gifhost" import \
+    -o "$check/out" >"$check/gifhost.log" 2>&1) ||
+    { cat "$check/gifhost.log"; fail "the unpacked gifhost cannot import its sample"; }
+[ -s "$check/out/sample.wmf" ] || fail "the unpacked gifhost wrote no metafile"
+
+echo "gifimport $version"
+(cd "$out" && sha256sum "$win_name.zip" "$linux_name.tar.gz")
+echo "gifimport.dll $(sha256sum "$dll" | cut -d' ' -f1)"
+echo "in $out"
