@@ -9,9 +9,9 @@
 #include "tests/oracle/gifimport_pipeline.h"
 
 // Out of line and outside any namespace, so that callgrind finds it by this name.
-__attribute__((noinline)) FilterStatus GifimportComposeOnce(const uint8_t* bytes, uint32_t size) {
+__attribute__((noinline)) GifStatus GifimportComposeOnce(const uint8_t* bytes, uint32_t size) {
     ComposedPicture picture;
-    FilterStatus status = ComposeWithGifimport(bytes, size, -1, &picture);
+    GifStatus status = ComposeWithGifimport(bytes, size, -1, &picture);
     ReleasePicture(&picture);
     return status;
 }
@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         pixels += static_cast<long long>(FrameWidth(frame)) * FrameHeight(frame);
     FreeFrameList(frames);
 
-    FilterStatus status = GifimportComposeOnce(bytes.data(), uint32_t(bytes.size()));
+    GifStatus status = GifimportComposeOnce(bytes.data(), uint32_t(bytes.size()));
     std::printf("frame pixels %lld status %u\n", pixels, unsigned(status));
-    return status == FLT_OK ? 0 : 1;
+    return status == GIF_STATUS_OK ? 0 : 1;
 }

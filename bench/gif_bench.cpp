@@ -80,14 +80,14 @@ int ComposeWithGiflib(const BenchFile* file, uint8_t** canvas, int32_t* width, i
 // (both start zeroed here).
 bool SameAsGiflib(const BenchFile* file) {
     ComposedPicture ours;
-    FilterStatus status =
+    GifStatus status =
         ComposeWithGifimport(file->bytes.data(), uint32_t(file->bytes.size()), 0, &ours);
     uint8_t* reference = nullptr;
     int32_t width = 0, height = 0;
     GiflibSource source = {file->bytes.data(), file->bytes.size(), 0};
     GifFileType* gif = SlurpWithGiflib(&source);
     bool same = false;
-    if (gif && status == FLT_OK) {
+    if (gif && status == GIF_STATUS_OK) {
         GiflibCanvasSize(gif, &width, &height);
         size_t bytes = ReferenceCanvasStride(width) * size_t(height);
         reference = static_cast<uint8_t*>(std::calloc(1, bytes ? bytes : 1));
@@ -109,11 +109,11 @@ void Finish(benchmark::State& state, const BenchFile* file) {
 void RunGifimport(benchmark::State& state, const BenchFile* file) {
     for (auto _ : state) {
         ComposedPicture picture;
-        FilterStatus status =
+        GifStatus status =
             ComposeWithGifimport(file->bytes.data(), uint32_t(file->bytes.size()), -1, &picture);
         benchmark::DoNotOptimize(picture.canvas);
         ReleasePicture(&picture);
-        if (status != FLT_OK) {
+        if (status != GIF_STATUS_OK) {
             state.SkipWithError("gifimport failed");
             break;
         }

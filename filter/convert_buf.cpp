@@ -10,6 +10,12 @@
 #include "gif/gif_memory.h"
 #include "gif/gif_stream.h"
 
+// The core's statuses are passed on as the filter's: they must be the same numbers.
+static_assert(int(GIF_STATUS_OK) == int(FLT_OK) && int(GIF_STATUS_MEMORY) == int(FLT_ERR_MEMORY) &&
+                  int(GIF_STATUS_INTERNAL) == int(FLT_ERR_INTERNAL) &&
+                  int(GIF_STATUS_FORMAT) == int(FLT_ERR_FORMAT),
+              "the decoding core's statuses are the filter's");
+
 namespace {
 
 // Everything the guarded work acquires lives here, outside its stack frame, so that the

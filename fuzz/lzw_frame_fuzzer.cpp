@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(second, 0x5A, pixels);
     RowCursor a = StartRowCursor(first, width, height, frame.interlaced);
     RowCursor b = StartRowCursor(second, width, height, frame.interlaced);
-    FilterStatus statusA = DecodeFrame(&frame, &a);
-    FilterStatus statusB = DecodeFrame(&frame, &b);
-    if (statusA != FLT_OK || statusB != FLT_OK)
+    GifStatus statusA = DecodeFrame(&frame, &a);
+    GifStatus statusB = DecodeFrame(&frame, &b);
+    if (statusA != GIF_STATUS_OK || statusB != GIF_STATUS_OK)
         FuzzFail("DecodeFrame returned %u", unsigned(statusA));
     // An empty frame has nothing to write; every other one writes each index.
     if (pixels && std::memcmp(first, second, pixels) != 0)

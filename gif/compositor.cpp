@@ -4,24 +4,22 @@
 // opaque and their rows lie end to end there, otherwise into indices (or, for small
 // transparent frames, colour table words) drawn row by row in display order; the white
 // background is written only where the first drawn frame does not cover it.
-#include "gif/compositor.h"
+#include "compositor.h"
 
 #include <cstring>
 
-#include "gif/frame_colours.h"
-#include "gif/gif_memory.h"
-#include "gif/interlace.h"
-#include "gif/lzw_decoder.h"
-#include "gif/lzw_fast_decoder.h"
+#include "default_palette.h"
+#include "frame_colours.h"
+#include "gif_memory.h"
+#include "interlace.h"
+#include "lzw_decoder.h"
+#include "lzw_fast_decoder.h"
 
 namespace {
 
 const FillColour kWhite = {255, 255, 255};
 const int32_t kDisposeToBackground = 2;
 const int32_t kDisposeToPrevious = 3;
-const int32_t kDefaultPaletteEntries = 256;
-const int32_t kGreyEntries = 20;
-const uint8_t kCubeLevels[6] = {0, 51, 102, 153, 204, 255};
 
 // Address of canvas pixel (x, y); both lie inside the canvas.
 uint8_t* CanvasPixel(uint8_t* canvas, size_t stride, int32_t x, int32_t y) {
@@ -44,20 +42,20 @@ RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
 
 // The tests of PutFrameOnCanvas before anything is drawn: resolves a null palette to the
 // frame's local colour table and checks that the frame fits the canvas.
-FilterStatus CheckFrame(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
-                        const uint8_t** palette, int32_t* count) {
+GifStatus CheckFrame(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
+                     const uint8_t** palette, int32_t* count) {
     if (!*palette) {
         *palette = frame->localPalette;
         *count = frame->localPaletteCount;
         if (!*palette)
-            return FLT_ERR_FORMAT;
+            return GIF_STATUS_FORMAT;
     }
     if (*count == 0)
-        return FLT_ERR_FORMAT;
+        return GIF_STATUS_FORMAT;
     if (FrameLeft(frame) + FrameWidth(frame) > canvasWidth ||
         FrameTop(frame) + FrameHeight(frame) > canvasHeight)
-        return FLT_ERR_FORMAT;
-    return FLT_OK;
+        return GIF_STATUS_FORMAT;
+    return GIF_STATUS_OK;
 }
 
 // The colour table of the frame drawn last, kept so that the next frame with the same
@@ -218,13 +216,13 @@ size_t CanvasStride(int32_t width) {
     return size_t(((uint64_t(width) * 24 + 31) / 32) * 4);
 }
 
-FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
-                           uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
-                           const uint8_t* header) {
+GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
+                        uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
+                        const uint8_t* header) {
     if (!frames || !header || !canvas)
-        return FLT_ERR_INTERNAL;
+        return GIF_STATUS_INTERNAL;
 
-    FilterStatus result = FLT_OK;
+    GifStatus result = GIF_STATUS_OK;
     // The picture starts white (the logical screen's background colour plays no part),
     // but the white is written late: the first frame drawn writes every pixel of its
     // rectangle, white where its indices are not drawn, and the white goes around it.
@@ -269,12 +267,12 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
         if (!indices) {
             if (whitePending)
                 FillWholeCanvas(canvas, canvasWidth, canvasHeight);
-            return FLT_ERR_MEMORY;
+            return GIF_STATUS_MEMORY;
         }
         // Only the last frame's refusal reaches the caller; an earlier refused frame
         // simply leaves no mark, so it need not be decoded either.
         result = CheckFrame(frame, canvasWidth, canvasHeight, &framePalette, &frameCount);
-        if (result == FLT_OK) {
+        if (result == GIF_STATUS_OK) {
             DecodeAndDraw(canvas, canvasWidth, frame, indices, size, wordsFit,
                           ColoursFor(&cache, framePalette, frameCount, frame, whitePending));
             if (whitePending)
@@ -288,21 +286,21 @@ FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t 
     return result;
 }
 
-FilterStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
-                              int32_t canvasHeight, const GifFrame* frame, const uint8_t* palette,
-                              int32_t count) {
+GifStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
+                           int32_t canvasHeight, const GifFrame* frame, const uint8_t* palette,
+                           int32_t count) {
     if (!canvas || !frame)
-        return FLT_ERR_INTERNAL;
-    const FilterStatus status = CheckFrame(frame, canvasWidth, canvasHeight, &palette, &count);
-    if (status != FLT_OK)
+        return GIF_STATUS_INTERNAL;
+    const GifStatus status = CheckFrame(frame, canvasWidth, canvasHeight, &palette, &count);
+    if (status != GIF_STATUS_OK)
         return status;
     if (FrameWidth(frame) == 0 || FrameHeight(frame) == 0)
-        return FLT_OK; // nothing to draw, and an empty frame may come without indices
+        return GIF_STATUS_OK; // nothing to draw, and an empty frame may come without indices
     ColoursCache cache;
     cache.built = 0;
     DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0), 0,
               0);
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }
 
 void FillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight, CanvasRect rect,
@@ -339,26 +337,11 @@ void FillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight, 
 }
 
 uint8_t* BuildDefaultPalette() {
-    uint8_t* palette = static_cast<uint8_t*>(GifMemAlloc(3 * kDefaultPaletteEntries, 1));
+    uint8_t* palette = static_cast<uint8_t*>(GifMemAlloc(3 * DEFAULT_PALETTE_ENTRIES, 0));
     if (!palette)
         return nullptr;
-    uint8_t* entry = palette;
-    for (int32_t i = 0; i < kGreyEntries; i++, entry += 3) {
-        const uint8_t grey = uint8_t(i * 255 / (kGreyEntries - 1));
-        entry[0] = grey;
-        entry[1] = grey;
-        entry[2] = grey;
-    }
-    for (uint8_t red : kCubeLevels) {
-        for (uint8_t green : kCubeLevels) {
-            for (uint8_t blue : kCubeLevels) {
-                entry[0] = red;
-                entry[1] = green;
-                entry[2] = blue;
-                entry += 3;
-            }
-        }
-    }
-    // The last 20 entries stay black from the zeroed allocation.
+    for (int entry = 0; entry < DEFAULT_PALETTE_ENTRIES; entry++)
+        DefaultPaletteColour(entry, &palette[3 * entry], &palette[3 * entry + 1],
+                             &palette[3 * entry + 2]);
     return palette;
 }

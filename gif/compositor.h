@@ -4,8 +4,8 @@
 #ifndef GIF_COMPOSITOR_H
 #define GIF_COMPOSITOR_H
 
-#include "filter/filter_status.h"
-#include "gif/gif_stream.h"
+#include "gif_status.h"
+#include "gif_stream.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,20 +34,20 @@ size_t CanvasStride(int32_t width);
 // fills its rectangle white when fillFlag is set, every other frame (and always the
 // last) is decoded and drawn; a frame without pixels is only checked against the
 // canvas. palette and count serve frames without a local colour table (null and 0 when
-// there is none). FLT_ERR_INTERNAL for a null frames, canvas or header (canvas
-// untouched); FLT_ERR_MEMORY when an index buffer cannot be had; otherwise the status of
+// there is none). GIF_STATUS_INTERNAL for a null frames, canvas or header (canvas
+// untouched); GIF_STATUS_MEMORY when an index buffer cannot be had; otherwise the status of
 // drawing the last frame.
-FilterStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
-                           uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
-                           const uint8_t* header);
+GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
+                        uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
+                        const uint8_t* header);
 
 // Maps the frame's indices through palette (or, when palette is null, the frame's local
 // colour table) onto the canvas, skipping indices not below count and the transparent
-// index. FLT_ERR_INTERNAL for a null canvas or frame; FLT_ERR_FORMAT when no palette
+// index. GIF_STATUS_INTERNAL for a null canvas or frame; GIF_STATUS_FORMAT when no palette
 // applies or the frame reaches past the canvas, before anything is written.
-FilterStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
-                              int32_t canvasHeight, const GifFrame* frame, const uint8_t* palette,
-                              int32_t count);
+GifStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
+                           int32_t canvasHeight, const GifFrame* frame, const uint8_t* palette,
+                           int32_t count);
 
 // Fills rect, clipped to the canvas (negative left and top too), with colour. Does
 // nothing for a null or empty canvas or a rectangle that is empty or starts right of

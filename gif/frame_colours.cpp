@@ -1,11 +1,11 @@
 // Palette to canvas pixels: the per-index pixel table of a frame and the row loops. A
 // pixel is written as a four-byte store whose spare byte the next pixel overwrites; the
 // last one of a run takes three bytes, so that nothing past the run is touched.
-#include "gif/frame_colours.h"
+#include "frame_colours.h"
 
 #include <cstring>
 
-#include "gif/shuffled_word_rows.h"
+#include "shuffled_word_rows.h"
 
 namespace {
 

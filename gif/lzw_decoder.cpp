@@ -1,13 +1,13 @@
 // LZW frame decoder: the fast decoder in data order for a frame whose cursor stands at
 // its start, then the rows put in display order; the stepwise decoder, one table step
 // per index through the row cursor, for everything else; the code reader; the cursor.
-#include "gif/lzw_decoder.h"
+#include "lzw_decoder.h"
 
 #include <cstddef>
 #include <cstring>
 
-#include "gif/interlace.h"
-#include "gif/lzw_fast_decoder.h"
+#include "interlace.h"
+#include "lzw_fast_decoder.h"
 
 namespace {
 
@@ -105,11 +105,11 @@ int IsCursorAtStart(const RowCursor* cursor, int32_t width) {
 
 } // namespace
 
-FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     const int32_t width = FrameWidth(frame);
     // An empty frame has no index buffer to write to; its data is not read.
     if (width == 0 || cursor->height <= 0)
-        return FLT_OK;
+        return GIF_STATUS_OK;
     if (IsCursorAtStart(cursor, width)) {
         const size_t size = size_t(width) * size_t(cursor->height);
         size_t produced = 0;
@@ -121,13 +121,13 @@ FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
             // The cursor ends where the stepwise decoder leaves it: past every row.
             for (int32_t row = 0; row < cursor->height; row++)
                 NextRow(cursor);
-            return FLT_OK;
+            return GIF_STATUS_OK;
         }
     }
     return DecodeFrameStepwise(frame, cursor);
 }
 
-FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
+GifStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     LzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
 
@@ -138,13 +138,13 @@ FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     writer.countdown = writer.width;
     // An empty frame has no index buffer to write to; its data is not read.
     if (writer.width == 0 || cursor->height <= 0)
-        return FLT_OK;
+        return GIF_STATUS_OK;
 
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kMaxMinCodeSize) {
         // Codes of such a size do not fit the 12-bit tables: no pixels at all.
         FinishFrame(&writer);
-        return FLT_OK;
+        return GIF_STATUS_OK;
     }
     decoder.minCodeSize = int32_t(minCodeSize);
     decoder.codeWidth = minCodeSize + 1;
@@ -219,7 +219,7 @@ FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
         code = ReadCode(&decoder);
     }
     FinishFrame(&writer);
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }
 
 uint32_t ReadCode(LzwDecoder* decoder) {
@@ -262,9 +262,9 @@ RowCursor StartRowCursor(uint8_t* buffer, int32_t width, int32_t height, uint32_
     return cursor;
 }
 
-FilterStatus NextRow(RowCursor* cursor) {
+GifStatus NextRow(RowCursor* cursor) {
     if (cursor->done)
-        return FLT_OK;
+        return GIF_STATUS_OK;
     if (!cursor->interlaced) {
         // Saturating: only absurd amounts of data could pass 2^31 rows, but they must
         // not overflow the row number.
@@ -274,7 +274,7 @@ FilterStatus NextRow(RowCursor* cursor) {
             cursor->rowStart += cursor->stride;
         else
             cursor->rowStart = cursor->buffer; // further rows go over row 0
-        return FLT_OK;
+        return GIF_STATUS_OK;
     }
     cursor->row += cursor->rowStep;
     while (cursor->row > cursor->height - 1) {
@@ -289,5 +289,5 @@ FilterStatus NextRow(RowCursor* cursor) {
     }
     if (!cursor->done)
         cursor->rowStart = cursor->buffer + size_t(cursor->stride) * size_t(cursor->row);
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }

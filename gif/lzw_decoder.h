@@ -3,8 +3,8 @@
 #ifndef GIF_LZW_DECODER_H
 #define GIF_LZW_DECODER_H
 
-#include "filter/filter_status.h"
-#include "gif/gif_stream.h"
+#include "gif_status.h"
+#include "gif_stream.h"
 
 #include <cstdint>
 
@@ -52,22 +52,22 @@ struct LzwDecoder {
 // gives no pixels (all index 0); a string that would overflow the output stack (a
 // looping chain in damaged data) ends the frame there as an end code would. A frame of
 // width 0 or height 0 is left alone, its data unread. Damaged data gives damaged
-// indices, not a status: returns FLT_OK. A cursor at the start of its frame gets the
+// indices, not a status: returns GIF_STATUS_OK. A cursor at the start of its frame gets the
 // fast decoder and then the rows moved into display order; other cursors, and data the
 // fast decoder leaves, go to DecodeFrameStepwise, with the same result. The cursor ends
 // where DecodeFrameStepwise leaves it.
-FilterStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor);
+GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor);
 
 // DecodeFrame one table step per index: each code's string is expanded from its prefix
 // chain onto the output stack and written index by index through the cursor, moved row
-// by row by NextRow. Takes any data and any cursor. Returns FLT_OK.
-FilterStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor);
+// by row by NextRow. Takes any data and any cursor. Returns GIF_STATUS_OK.
+GifStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor);
 
 // The next code of at most codeWidth bits, or the end code once the data has ended.
 uint32_t ReadCode(LzwDecoder* decoder);
 
-// Moves the cursor to the next row in display order. Always FLT_OK.
-FilterStatus NextRow(RowCursor* cursor);
+// Moves the cursor to the next row in display order. Always GIF_STATUS_OK.
+GifStatus NextRow(RowCursor* cursor);
 
 // The cursor at the top of an index buffer of width x height, in the first interlace
 // pass: how every caller of DecodeFrame sets it up.

@@ -6,6 +6,7 @@
 #include "tests/platform/wmf_bytes.h"
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
+#include "tests/support/fallback_palette.h"
 #include "tests/support/dib_section.h"
 #include "tests/support/gif_builder.h"
 
@@ -176,17 +177,10 @@ TEST_F(ImportGRTest, MetafileRecordsTheConvertedPictureAndPlaysItBack) {
     expected.withPalette = true;
     int32_t width = 0, height = 0;
     expected.sourcePixels = ConvertedPixels(gif, &width, &height);
-    // 20 greys, the 6 x 6 x 6 cube with red slowest, then black.
-    for (int i = 0; i < 20; i++) {
-        BYTE grey = BYTE(i * 255 / 19);
-        expected.palette.push_back(PALETTEENTRY{grey, grey, grey, 0});
-    }
-    for (int r = 0; r < 6; r++)
-        for (int g = 0; g < 6; g++)
-            for (int b = 0; b < 6; b++)
-                expected.palette.push_back(
-                    PALETTEENTRY{BYTE(51 * r), BYTE(51 * g), BYTE(51 * b), 0});
-    expected.palette.resize(256, PALETTEENTRY{0, 0, 0, 0});
+    // The fallback palette's 256 colours.
+    for (int i = 0; i < 256; i++)
+        expected.palette.push_back(PALETTEENTRY{
+            kFallbackPalette[3 * i], kFallbackPalette[3 * i + 1], kFallbackPalette[3 * i + 2], 0});
     Bytes bytes = MetafileBytes(imported.record.metafile);
     ExpectImportRecords(expected, bytes);
 

@@ -4,12 +4,14 @@
 
 #include "gif/default_palette.h"
 #include "gif/gif_memory.h"
+#include "tests/support/fallback_palette.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -175,7 +177,7 @@ class CompositorTest : public ::testing::Test {
         EXPECT_EQ(TestHeapLiveBlocks(), 0) << "working memory leaked";
     }
 
-    FilterStatus Compose(const Parsed& parsed, Canvas* canvas, int32_t fillFlag = 1) {
+    GifStatus Compose(const Parsed& parsed, Canvas* canvas, int32_t fillFlag = 1) {
         return ComposeFrames(parsed.frames, canvas->width, canvas->height, canvas->data(),
                              parsed.palette, parsed.count, fillFlag, parsed.header);
     }
@@ -185,18 +187,18 @@ TEST_F(CompositorTest, MissingArgumentsAreInternalErrorsAndLeaveTheCanvasAlone) 
     Parsed parsed(MakeStream(4, 4, {Plain(0, 0, 4, 4, 1)}));
     Canvas canvas(4, 4);
     EXPECT_EQ(ComposeFrames(nullptr, 4, 4, canvas.data(), parsed.palette, 256, 1, parsed.header),
-              FLT_ERR_INTERNAL);
+              GIF_STATUS_INTERNAL);
     EXPECT_EQ(ComposeFrames(parsed.frames, 4, 4, canvas.data(), parsed.palette, 256, 1, nullptr),
-              FLT_ERR_INTERNAL);
+              GIF_STATUS_INTERNAL);
     EXPECT_EQ(ComposeFrames(parsed.frames, 4, 4, nullptr, parsed.palette, 256, 1, parsed.header),
-              FLT_ERR_INTERNAL);
+              GIF_STATUS_INTERNAL);
     EXPECT_TRUE(canvas.Untouched());
     EXPECT_EQ(
         PutFrameOnCanvas(nullptr, Bytes(16, 1).data(), 4, 4, parsed.frames, parsed.palette, 256),
-        FLT_ERR_INTERNAL);
+        GIF_STATUS_INTERNAL);
     EXPECT_EQ(
         PutFrameOnCanvas(canvas.data(), Bytes(16, 1).data(), 4, 4, nullptr, parsed.palette, 256),
-        FLT_ERR_INTERNAL);
+        GIF_STATUS_INTERNAL);
     EXPECT_TRUE(canvas.Untouched());
 }
 
@@ -219,7 +221,7 @@ TEST_F(CompositorTest, DisposalDecidesWhetherAFrameLeavesAMark) {
             4, 4,
             {Plain(0, 0, 4, 4, 10), Plain(1, 1, 2, 2, 20, c.disposal), Plain(3, 3, 1, 1, 30)}));
         Canvas canvas(4, 4);
-        ASSERT_EQ(Compose(parsed, &canvas, c.fillFlag), FLT_OK);
+        ASSERT_EQ(Compose(parsed, &canvas, c.fillFlag), GIF_STATUS_OK);
         Rgb expected = std::string(c.shows) == "B"   ? GlobalColour(20)
                        : std::string(c.shows) == "A" ? GlobalColour(10)
                                                      : kWhite;
@@ -239,7 +241,7 @@ TEST_F(CompositorTest, TheLastFrameIsDrawnWhateverItsDisposal) {
         SCOPED_TRACE(disposal);
         Parsed parsed(MakeStream(3, 2, {Plain(1, 0, 2, 2, 7, disposal)}));
         Canvas canvas(3, 2);
-        ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+        ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
         EXPECT_EQ(canvas.At(0, 0), kWhite);
         EXPECT_EQ(canvas.At(0, 1), kWhite);
         EXPECT_EQ(canvas.At(1, 0), GlobalColour(7));
@@ -255,7 +257,7 @@ TEST_F(CompositorTest, FramesThatLeaveNoMarkAreNotDecoded) {
         Parsed parsed(MakeStream(4, 4, {Plain(0, 0, 4, 4, 10, disposal), Plain(0, 0, 1, 1, 30)}));
         Canvas canvas(4, 4);
         TestHeapFailAfter(1);
-        EXPECT_EQ(Compose(parsed, &canvas), FLT_OK);
+        EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
         TestHeapFailAfter(-1);
         EXPECT_EQ(canvas.At(0, 0), GlobalColour(30));
         EXPECT_EQ(canvas.At(3, 3), kWhite);
@@ -268,7 +270,7 @@ TEST_F(CompositorTest, DisposalFillIsClippedToTheCanvas) {
     Parsed parsed(
         MakeStream(5, 5, {Plain(0, 0, 5, 3, 10), Plain(2, 1, 6, 6, 20, 2), Plain(0, 0, 1, 1, 30)}));
     Canvas canvas(5, 3); // stride 16: one byte of padding per row
-    ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+    ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
     for (int32_t y = 0; y < 3; y++) {
         for (int32_t x = 0; x < 5; x++) {
             SCOPED_TRACE("pixel " + std::to_string(x) + ", " + std::to_string(y));
@@ -292,7 +294,7 @@ TEST_F(CompositorTest, TransparentPixelsKeepTheColourBeneath) {
     second.transparent = 5;
     Parsed parsed(MakeStream(4, 1, {first, second}));
     Canvas canvas(4, 1);
-    ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+    ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
     EXPECT_EQ(canvas.At(0, 0), GlobalColour(3));
     EXPECT_EQ(canvas.At(1, 0), GlobalColour(1));
     EXPECT_EQ(canvas.At(2, 0), kWhite);
@@ -312,7 +314,7 @@ TEST_F(CompositorTest, PaletteChoiceAndIndicesBeyondIt) {
     stream[11] = 4; // background colour index
     Parsed parsed(stream);
     Canvas canvas(4, 3);
-    ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+    ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
     EXPECT_EQ(canvas.At(0, 0), LocalColour(1));
     EXPECT_EQ(canvas.At(1, 0), GlobalColour(9));
     EXPECT_EQ(canvas.At(2, 0), LocalColour(3));
@@ -337,7 +339,7 @@ TEST_F(CompositorTest, RowsTheDataNeverReachesShowEntryZero) {
         image.dataLimit = limit;
         Parsed parsed(MakeStream(3, 4, {image}));
         Canvas canvas(3, 4);
-        ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+        ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
         int zeros = 0;
         for (int32_t y = 0; y < 4; y++) {
             for (int32_t x = 0; x < 3; x++) {
@@ -363,7 +365,7 @@ TEST_F(CompositorTest, InterlacedFramesAreDrawnInDisplayOrder) {
     image.indices = {10, 10, 14, 14, 12, 12, 11, 11, 13, 13};
     Parsed parsed(MakeStream(2, 5, {image}));
     Canvas canvas(2, 5);
-    ASSERT_EQ(Compose(parsed, &canvas), FLT_OK);
+    ASSERT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
     for (int32_t y = 0; y < 5; y++)
         EXPECT_EQ(canvas.At(1, y), GlobalColour(uint32_t(10 + y))) << "row " << y;
 }
@@ -371,20 +373,20 @@ TEST_F(CompositorTest, InterlacedFramesAreDrawnInDisplayOrder) {
 TEST_F(CompositorTest, FramesPastTheCanvasEdgeAreRefusedUntouched) {
     struct Case {
         uint32_t left, top, width, height;
-        FilterStatus expected;
+        GifStatus expected;
     };
     const Case cases[] = {
-        {10, 0, 10, 3, FLT_OK},
-        {10, 0, 11, 3, FLT_ERR_FORMAT},
-        {0, 2, 20, 3, FLT_OK},
-        {0, 2, 20, 4, FLT_ERR_FORMAT},
-        {19, 4, 1, 1, FLT_OK},
-        {20, 0, 1, 1, FLT_ERR_FORMAT},
-        {20, 0, 0, 3, FLT_OK},
-        {21, 0, 0, 3, FLT_ERR_FORMAT},
-        {0, 5, 4, 0, FLT_OK},
-        {0, 6, 4, 0, FLT_ERR_FORMAT},
-        {65535, 0, 65535, 1, FLT_ERR_FORMAT},
+        {10, 0, 10, 3, GIF_STATUS_OK},
+        {10, 0, 11, 3, GIF_STATUS_FORMAT},
+        {0, 2, 20, 3, GIF_STATUS_OK},
+        {0, 2, 20, 4, GIF_STATUS_FORMAT},
+        {19, 4, 1, 1, GIF_STATUS_OK},
+        {20, 0, 1, 1, GIF_STATUS_FORMAT},
+        {20, 0, 0, 3, GIF_STATUS_OK},
+        {21, 0, 0, 3, GIF_STATUS_FORMAT},
+        {0, 5, 4, 0, GIF_STATUS_OK},
+        {0, 6, 4, 0, GIF_STATUS_FORMAT},
+        {65535, 0, 65535, 1, GIF_STATUS_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.left) + ", " + std::to_string(c.top) + ", " +
@@ -401,7 +403,7 @@ TEST_F(CompositorTest, FramesPastTheCanvasEdgeAreRefusedUntouched) {
         EXPECT_EQ(
             PutFrameOnCanvas(canvas.data(), indices.data(), 20, 5, &frame, palette.data(), 256),
             c.expected);
-        if (c.expected != FLT_OK || c.width == 0 || c.height == 0) {
+        if (c.expected != GIF_STATUS_OK || c.width == 0 || c.height == 0) {
             EXPECT_TRUE(canvas.Untouched());
         } else {
             EXPECT_EQ(canvas.At(int32_t(c.left), int32_t(c.top)), GlobalColour(4));
@@ -424,42 +426,42 @@ TEST_F(CompositorTest, PaletteTestsOfPutFrameOnCanvas) {
         int32_t count;
         bool localTable;
         int16_t transparent;
-        FilterStatus expected;
+        GifStatus expected;
         bool drawn[3];
     };
     const Case cases[] = {
-        {"no palette and no local table", false, 256, false, -1, FLT_ERR_FORMAT, {}},
-        {"an entry count of 0", true, 0, false, -1, FLT_ERR_FORMAT, {}},
+        {"no palette and no local table", false, 256, false, -1, GIF_STATUS_FORMAT, {}},
+        {"an entry count of 0", true, 0, false, -1, GIF_STATUS_FORMAT, {}},
         {"a local table of 2 entries; the count argument is dropped",
          false,
          256,
          true,
          -1,
-         FLT_OK,
+         GIF_STATUS_OK,
          {true, false, false}},
         {"a negative count compares as a huge unsigned one",
          true,
          -1,
          false,
          -1,
-         FLT_OK,
+         GIF_STATUS_OK,
          {true, true, true}},
         {"indices not below the count are skipped",
          true,
          201,
          false,
          -1,
-         FLT_OK,
+         GIF_STATUS_OK,
          {true, true, false}},
         {"transparent -1 matches no index, not even 255",
          true,
          256,
          false,
          -1,
-         FLT_OK,
+         GIF_STATUS_OK,
          {true, true, true}},
-        {"transparent 255", true, 256, false, 255, FLT_OK, {true, true, false}},
-        {"transparent 0", true, 256, false, 0, FLT_OK, {false, true, true}},
+        {"transparent 255", true, 256, false, 255, GIF_STATUS_OK, {true, true, false}},
+        {"transparent 0", true, 256, false, 0, GIF_STATUS_OK, {false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -474,7 +476,7 @@ TEST_F(CompositorTest, PaletteTestsOfPutFrameOnCanvas) {
         EXPECT_EQ(PutFrameOnCanvas(canvas.data(), indices.data(), 3, 1, &frame,
                                    c.givePalette ? palette.data() : nullptr, c.count),
                   c.expected);
-        if (c.expected != FLT_OK) {
+        if (c.expected != GIF_STATUS_OK) {
             EXPECT_TRUE(canvas.Untouched());
             continue;
         }
@@ -502,12 +504,12 @@ TEST_F(CompositorTest, OnlyTheLastFramesRefusalIsReported) {
     struct Case {
         const char* what;
         int refused; // which of the three frames has no local table
-        FilterStatus expected;
+        GifStatus expected;
     };
     const Case cases[] = {
-        {"first refused", 0, FLT_OK},
-        {"second refused", 1, FLT_OK},
-        {"third refused", 2, FLT_ERR_FORMAT},
+        {"first refused", 0, GIF_STATUS_OK},
+        {"second refused", 1, GIF_STATUS_OK},
+        {"third refused", 2, GIF_STATUS_FORMAT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -530,13 +532,13 @@ TEST_F(CompositorTest, MemoryFailureStopsAtOnce) {
     Parsed parsed(MakeStream(2, 1, {Plain(0, 0, 1, 1, 1), Plain(1, 0, 1, 1, 2)}));
     Canvas canvas(2, 1);
     TestHeapFailAfter(0);
-    EXPECT_EQ(Compose(parsed, &canvas), FLT_ERR_MEMORY);
+    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
     EXPECT_EQ(canvas.At(0, 0), kWhite);
     EXPECT_EQ(canvas.At(1, 0), kWhite);
 
     // The first frame stays on the canvas, the second is not drawn.
     TestHeapFailAfter(1);
-    EXPECT_EQ(Compose(parsed, &canvas), FLT_ERR_MEMORY);
+    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
     EXPECT_EQ(canvas.At(0, 0), GlobalColour(1));
     EXPECT_EQ(canvas.At(1, 0), kWhite);
 }
@@ -546,7 +548,7 @@ TEST_F(CompositorTest, EmptyFramesAndCanvases) {
     Parsed parsed(MakeStream(3, 1, {Plain(0, 0, 3, 1, 6), Plain(1, 0, 0, 1, 2)}));
     Canvas canvas(3, 1);
     TestHeapFailAfter(1);
-    EXPECT_EQ(Compose(parsed, &canvas), FLT_OK);
+    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
     TestHeapFailAfter(-1);
     EXPECT_EQ(canvas.At(1, 0), GlobalColour(6));
 
@@ -557,7 +559,7 @@ TEST_F(CompositorTest, EmptyFramesAndCanvases) {
         Canvas empty(width, width == 0 ? 1 : 0);
         EXPECT_EQ(ComposeFrames(parsed.frames, empty.width, empty.height, empty.data(),
                                 parsed.palette, parsed.count, 1, parsed.header),
-                  FLT_ERR_FORMAT);
+                  GIF_STATUS_FORMAT);
         EXPECT_TRUE(empty.Untouched());
     }
 }
@@ -635,7 +637,7 @@ TEST(CanvasOffsets, PixelsBeyondTwoGigabytesAreAddressed) {
     frame.transparentIndex = -1;
     const uint8_t indices[2] = {1, 0};
     const uint8_t palette[6] = {10, 20, 30, 40, 50, 60};
-    EXPECT_EQ(PutFrameOnCanvas(canvas, indices, width, height, &frame, palette, 2), FLT_OK);
+    EXPECT_EQ(PutFrameOnCanvas(canvas, indices, width, height, &frame, palette, 2), GIF_STATUS_OK);
     const uint8_t* last = canvas + size - CanvasStride(width) + 3 * size_t(width - 2);
     EXPECT_EQ(last[0], 60);
     EXPECT_EQ(last[2], 40);
@@ -673,24 +675,14 @@ TEST_F(CompositorTest, FallbackPalette) {
         const uint8_t* entry = palette + 3 * c.entry;
         EXPECT_EQ((Rgb{entry[0], entry[1], entry[2]}), c.colour) << "entry " << c.entry;
     }
-    const uint8_t greys[20] = {0,   13,  26,  40,  53,  67,  80,  93,  107, 120,
-                               134, 147, 161, 174, 187, 201, 214, 228, 241, 255};
+    // Every entry as data, in the palette and in the colours the metafile palette takes.
+    EXPECT_EQ(std::memcmp(palette, kFallbackPalette, sizeof kFallbackPalette), 0);
     for (int i = 0; i < 256; i++) {
         SCOPED_TRACE("entry " + std::to_string(i));
-        const uint8_t* entry = palette + 3 * i;
-        Rgb want = {0, 0, 0};
-        if (i < 20) {
-            want = Rgb{greys[i], greys[i], greys[i]};
-        } else if (i < 236) {
-            int cube = i - 20;
-            want = Rgb{uint8_t(51 * (cube / 36)), uint8_t(51 * (cube / 6 % 6)),
-                       uint8_t(51 * (cube % 6))};
-        }
-        EXPECT_EQ((Rgb{entry[0], entry[1], entry[2]}), want);
-        // The metafile palette repeats the same colours.
+        const uint8_t* want = kFallbackPalette + 3 * i;
         Rgb shared;
         DefaultPaletteColour(i, &shared.red, &shared.green, &shared.blue);
-        EXPECT_EQ(shared, want);
+        EXPECT_EQ(shared, (Rgb{want[0], want[1], want[2]}));
     }
     GifMemFree(palette);
 

@@ -426,14 +426,14 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
         SCOPED_TRACE("index buffer " + std::to_string(skip) + " fails");
         Bytes fast(bytes, 0x3C), reference(bytes, 0x3C);
         TestHeapFailAfter(skip);
-        const FilterStatus fastStatus =
+        const GifStatus fastStatus =
             ComposeFrames(frames, 20, 10, fast.data(), palette, count, 1, header);
         TestHeapFailAfter(skip);
-        const FilterStatus referenceStatus =
+        const GifStatus referenceStatus =
             ReferenceComposeFrames(frames, 20, 10, reference.data(), palette, count, 1, header);
         TestHeapFailAfter(-1);
-        EXPECT_EQ(fastStatus, FLT_ERR_MEMORY);
-        EXPECT_EQ(referenceStatus, FLT_ERR_MEMORY);
+        EXPECT_EQ(fastStatus, GIF_STATUS_MEMORY);
+        EXPECT_EQ(referenceStatus, GIF_STATUS_MEMORY);
         EXPECT_EQ(Hex(fast), Hex(reference));
     }
     FreeFrameList(frames);

@@ -8,28 +8,28 @@
 #include "gif/gif_memory.h"
 #include "gif/gif_stream.h"
 
-FilterStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
-                                  ComposedPicture* picture) {
+GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
+                               ComposedPicture* picture) {
     std::memset(picture, 0, sizeof *picture);
     const uint8_t* header = nullptr;
     const uint8_t* palette = nullptr;
     int32_t count = 0;
     GifFrame* frames = nullptr;
     uint8_t* fallback = nullptr;
-    FilterStatus status = FLT_ERR_FORMAT;
+    GifStatus status = GIF_STATUS_FORMAT;
 
     if (ParseGifStream(buffer, size, &header, &palette, &count, &frames) && frames) {
         // Disposal to background only whitens when the stream has a global table.
         const int32_t fillFlag = palette ? 1 : 0;
-        status = FLT_OK;
+        status = GIF_STATUS_OK;
         if (count == 0 && NeedsDefaultPalette(frames)) {
             fallback = BuildDefaultPalette();
             palette = fallback;
             count = 256;
             if (!fallback)
-                status = FLT_ERR_ARGS;
+                status = GIF_STATUS_MEMORY;
         }
-        if (status == FLT_OK) {
+        if (status == GIF_STATUS_OK) {
             CanvasSize canvas = {header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
             GrowCanvasToFrames(&canvas, frames);
             picture->width = canvas.width;
@@ -38,11 +38,11 @@ FilterStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int padd
             size_t bytes = picture->stride * size_t(canvas.height);
             picture->canvas = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
             if (!picture->canvas)
-                status = FLT_ERR_MEMORY;
+                status = GIF_STATUS_MEMORY;
             else if (paddingFill >= 0)
                 std::memset(picture->canvas, paddingFill, bytes);
         }
-        if (status == FLT_OK)
+        if (status == GIF_STATUS_OK)
             status = ComposeFrames(frames, picture->width, picture->height, picture->canvas,
                                    palette, count, fillFlag, header);
     }

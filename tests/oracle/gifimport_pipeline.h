@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "filter/filter_status.h"
+#include "gif/gif_status.h"
 
 // A composed picture: width x height pixels, rows of stride bytes, blue, green, red.
 struct ComposedPicture {
@@ -20,12 +20,12 @@ struct ComposedPicture {
 // Composes the GIF of size bytes at buffer into a new canvas in picture. When
 // paddingFill is 0 to 255 the canvas is first filled with that byte, so that bytes the
 // compositor must not write can be checked; -1 leaves the memory as malloc gave it.
-// Returns FLT_ERR_FORMAT for a stream that does not parse or has no image, FLT_ERR_ARGS
-// when the fallback palette cannot be had, FLT_ERR_MEMORY without a canvas, else the
+// Returns GIF_STATUS_FORMAT for a stream that does not parse or has no image, GIF_STATUS_MEMORY
+// when the fallback palette or the canvas cannot be had, else the
 // status of ComposeFrames. picture->canvas may be set also on failure: release it with
 // ReleasePicture whatever the result.
-FilterStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
-                                  ComposedPicture* picture);
+GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
+                               ComposedPicture* picture);
 
 void ReleasePicture(ComposedPicture* picture);
 

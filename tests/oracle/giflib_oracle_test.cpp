@@ -83,7 +83,7 @@ std::string Difference(const uint8_t* ours, const uint8_t* theirs, size_t size, 
 
 // Decodes frame into an exactly sized index buffer that starts as fill, with the row
 // cursor set up as the compositor sets it.
-Bytes DecodeOurs(const GifFrame* frame, uint8_t fill, FilterStatus* status) {
+Bytes DecodeOurs(const GifFrame* frame, uint8_t fill, GifStatus* status) {
     const int32_t width = FrameWidth(frame), height = FrameHeight(frame);
     Bytes indices(size_t(width) * size_t(height), fill);
     RowCursor cursor = {indices.data(), indices.data(),    0, 0, 8, width,
@@ -236,9 +236,9 @@ TEST(GiflibOracle, FrameIndicesMatchGiflib) {
             const size_t width = size_t(image.ImageDesc.Width);
             const size_t size = width * size_t(image.ImageDesc.Height);
             for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
-                FilterStatus status = FLT_ERR_INTERNAL;
+                GifStatus status = GIF_STATUS_INTERNAL;
                 Bytes ours = DecodeOurs(frame, fill, &status);
-                EXPECT_EQ(status, FLT_OK);
+                EXPECT_EQ(status, GIF_STATUS_OK);
                 if (ours.size() != size) {
                     ADD_FAILURE() << "frame size differs from giflib's";
                     break;
@@ -265,10 +265,10 @@ TEST(GiflibOracle, ComposedCanvasMatchesCompositionOverGiflibFrames) {
 
         const int64_t liveBefore = TestHeapLiveBlocks();
         ComposedPicture ours;
-        FilterStatus status =
+        GifStatus status =
             ComposeWithGifimport(file.bytes.data(), uint32_t(file.bytes.size()), 0x5A, &ours);
         EXPECT_EQ(TestHeapLiveBlocks(), liveBefore);
-        EXPECT_EQ(status, drawn ? FLT_OK : FLT_ERR_FORMAT);
+        EXPECT_EQ(status, drawn ? GIF_STATUS_OK : GIF_STATUS_FORMAT);
         EXPECT_EQ(ours.width, width);
         EXPECT_EQ(ours.height, height);
         EXPECT_EQ(ours.stride, stride);

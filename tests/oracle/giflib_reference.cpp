@@ -1,6 +1,8 @@
 // giflib over a GIF held in memory, and the reference composition of its frames.
 #include "tests/oracle/giflib_reference.h"
 
+#include "tests/support/fallback_palette.h"
+
 #include <cstring>
 
 namespace {
@@ -16,19 +18,10 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int wanted) {
     return int(count);
 }
 
-// Entry i of the 256-colour fallback palette: 20 greys, the 6 x 6 x 6 cube with red
-// slowest, then black.
+// Entry i of the 256-colour fallback palette, from the tests' copy of it as data.
 GifColorType FallbackColour(int i) {
-    GifColorType colour = {0, 0, 0};
-    if (i < 20) {
-        GifByteType grey = GifByteType(i * 255 / 19);
-        colour.Red = colour.Green = colour.Blue = grey;
-    } else if (i < 236) {
-        int cube = i - 20;
-        colour.Red = GifByteType(51 * (cube / 36));
-        colour.Green = GifByteType(51 * (cube / 6 % 6));
-        colour.Blue = GifByteType(51 * (cube % 6));
-    }
+    const uint8_t* entry = kFallbackPalette + 3 * i;
+    GifColorType colour = {entry[0], entry[1], entry[2]};
     return colour;
 }
 

@@ -66,9 +66,9 @@ int CompareDrawing(const GifFrame* frame, const uint8_t* indices, int32_t canvas
                    uint8_t* reference, size_t bytes, Difference* difference) {
     FillPattern(fast, bytes);
     FillPattern(reference, bytes);
-    const FilterStatus fastStatus =
+    const GifStatus fastStatus =
         PutFrameOnCanvas(fast, indices, canvasWidth, canvasHeight, frame, palette, count);
-    const FilterStatus referenceStatus = ReferencePutFrameOnCanvas(
+    const GifStatus referenceStatus = ReferencePutFrameOnCanvas(
         reference, indices, canvasWidth, canvasHeight, frame, palette, count);
     if (fastStatus != referenceStatus)
         return Differ(difference, "PutFrameOnCanvas gives %u, the reference %u",
@@ -121,8 +121,8 @@ int CompareFrameDecoding(const GifFrame* frame, Difference* difference) {
         std::memset(reference, kReferenceFill, size);
         RowCursor fastCursor = CursorOver(fast, frame);
         RowCursor referenceCursor = CursorOver(reference, frame);
-        const FilterStatus fastStatus = DecodeFrame(frame, &fastCursor);
-        const FilterStatus referenceStatus = ReferenceDecodeFrame(frame, &referenceCursor);
+        const GifStatus fastStatus = DecodeFrame(frame, &fastCursor);
+        const GifStatus referenceStatus = ReferenceDecodeFrame(frame, &referenceCursor);
         const size_t at = FirstDifference(fast, reference, size);
         if (fastStatus != referenceStatus)
             same = Differ(difference, "DecodeFrame gives %u, the reference %u",
@@ -189,9 +189,9 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
             *compared = 1;
         std::memset(fast, kCanvasFill, bytes);
         std::memset(reference, kCanvasFill, bytes);
-        const FilterStatus fastStatus = ComposeFrames(frames, canvasSize.width, canvasSize.height,
-                                                      fast, palette, count, fillFlag, header);
-        const FilterStatus referenceStatus =
+        const GifStatus fastStatus = ComposeFrames(frames, canvasSize.width, canvasSize.height,
+                                                   fast, palette, count, fillFlag, header);
+        const GifStatus referenceStatus =
             ReferenceComposeFrames(frames, canvasSize.width, canvasSize.height, reference, palette,
                                    count, fillFlag, header);
         const size_t at = FirstDifference(fast, reference, bytes);

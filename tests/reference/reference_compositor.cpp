@@ -43,13 +43,13 @@ RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
 
 } // namespace
 
-FilterStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth,
-                                    int32_t canvasHeight, uint8_t* canvas, const uint8_t* palette,
-                                    int32_t count, int32_t fillFlag, const uint8_t* header) {
+GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
+                                 uint8_t* canvas, const uint8_t* palette, int32_t count,
+                                 int32_t fillFlag, const uint8_t* header) {
     if (!frames || !header || !canvas)
-        return FLT_ERR_INTERNAL;
+        return GIF_STATUS_INTERNAL;
 
-    FilterStatus result = FLT_OK;
+    GifStatus result = GIF_STATUS_OK;
     // The logical screen's background colour plays no part: the picture starts white.
     if (canvasWidth > 0 && canvasHeight > 0) {
         CanvasRect whole = {0, 0, canvasWidth - 1, canvasHeight - 1};
@@ -85,10 +85,10 @@ FilterStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth,
         // Not cleared: the decoder sets every byte, also of rows the data never reaches.
         uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
         if (!indices)
-            return FLT_ERR_MEMORY;
+            return GIF_STATUS_MEMORY;
         RowCursor cursor = CursorOver(indices, frame);
-        FilterStatus status = ReferenceDecodeFrame(frame, &cursor);
-        if (status != FLT_OK) {
+        GifStatus status = ReferenceDecodeFrame(frame, &cursor);
+        if (status != GIF_STATUS_OK) {
             GifMemFree(indices);
             return status;
         }
@@ -101,28 +101,28 @@ FilterStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth,
     return result;
 }
 
-FilterStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
-                                       int32_t canvasHeight, const GifFrame* frame,
-                                       const uint8_t* palette, int32_t count) {
+GifStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
+                                    int32_t canvasHeight, const GifFrame* frame,
+                                    const uint8_t* palette, int32_t count) {
     if (!canvas || !frame)
-        return FLT_ERR_INTERNAL;
+        return GIF_STATUS_INTERNAL;
     if (!palette) {
         palette = frame->localPalette;
         count = frame->localPaletteCount;
         if (!palette)
-            return FLT_ERR_FORMAT;
+            return GIF_STATUS_FORMAT;
     }
     if (count == 0)
-        return FLT_ERR_FORMAT;
+        return GIF_STATUS_FORMAT;
 
     const int32_t left = FrameLeft(frame);
     const int32_t top = FrameTop(frame);
     const int32_t width = FrameWidth(frame);
     const int32_t height = FrameHeight(frame);
     if (left + width > canvasWidth || top + height > canvasHeight)
-        return FLT_ERR_FORMAT;
+        return GIF_STATUS_FORMAT;
     if (width == 0 || height == 0)
-        return FLT_OK; // nothing to draw, and an empty frame may come without indices
+        return GIF_STATUS_OK; // nothing to draw, and an empty frame may come without indices
 
     const size_t stride = CanvasStride(canvasWidth);
     const uint32_t entries = uint32_t(count);
@@ -141,7 +141,7 @@ FilterStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, 
             pixel[2] = entry[0];
         }
     }
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }
 
 void ReferenceFillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,

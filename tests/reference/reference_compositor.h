@@ -4,21 +4,21 @@
 #ifndef TESTS_REFERENCE_REFERENCE_COMPOSITOR_H
 #define TESTS_REFERENCE_REFERENCE_COMPOSITOR_H
 
-#include "filter/filter_status.h"
+#include "gif/gif_status.h"
 #include "gif/compositor.h"
 #include "gif/gif_stream.h"
 
 #include <cstdint>
 
 // ComposeFrames as first written: the same statuses, the same canvas bytes.
-FilterStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth,
-                                    int32_t canvasHeight, uint8_t* canvas, const uint8_t* palette,
-                                    int32_t count, int32_t fillFlag, const uint8_t* header);
+GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
+                                 uint8_t* canvas, const uint8_t* palette, int32_t count,
+                                 int32_t fillFlag, const uint8_t* header);
 
 // PutFrameOnCanvas as first written.
-FilterStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
-                                       int32_t canvasHeight, const GifFrame* frame,
-                                       const uint8_t* palette, int32_t count);
+GifStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
+                                    int32_t canvasHeight, const GifFrame* frame,
+                                    const uint8_t* palette, int32_t count);
 
 // FillCanvasRect as first written.
 void ReferenceFillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,

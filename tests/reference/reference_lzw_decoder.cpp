@@ -103,7 +103,7 @@ uint32_t PushString(ReferenceLzwDecoder* decoder, uint32_t depth, uint32_t code,
 
 } // namespace
 
-FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+GifStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     ReferenceLzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
 
@@ -114,13 +114,13 @@ FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     writer.countdown = writer.width;
     // An empty frame has no index buffer to write to; its data is not read.
     if (writer.width == 0 || cursor->height <= 0)
-        return FLT_OK;
+        return GIF_STATUS_OK;
 
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kMaxMinCodeSize) {
         // Codes of such a size do not fit the 12-bit tables: no pixels at all.
         FinishFrame(&writer);
-        return FLT_OK;
+        return GIF_STATUS_OK;
     }
     decoder.minCodeSize = int32_t(minCodeSize);
     decoder.codeWidth = minCodeSize + 1;
@@ -195,7 +195,7 @@ FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor) {
         code = ReferenceReadCode(&decoder);
     }
     FinishFrame(&writer);
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }
 
 uint32_t ReferenceReadCode(ReferenceLzwDecoder* decoder) {
@@ -224,9 +224,9 @@ uint32_t ReferenceReadCode(ReferenceLzwDecoder* decoder) {
     return value & kCodeMasks[decoder->codeWidth];
 }
 
-FilterStatus ReferenceNextRow(RowCursor* cursor) {
+GifStatus ReferenceNextRow(RowCursor* cursor) {
     if (cursor->done)
-        return FLT_OK;
+        return GIF_STATUS_OK;
     if (!cursor->interlaced) {
         // Saturating: only absurd amounts of data could pass 2^31 rows, but they must
         // not overflow the row number.
@@ -236,7 +236,7 @@ FilterStatus ReferenceNextRow(RowCursor* cursor) {
             cursor->rowStart += cursor->stride;
         else
             cursor->rowStart = cursor->buffer; // further rows go over row 0
-        return FLT_OK;
+        return GIF_STATUS_OK;
     }
     cursor->row += cursor->rowStep;
     while (cursor->row > cursor->height - 1) {
@@ -251,5 +251,5 @@ FilterStatus ReferenceNextRow(RowCursor* cursor) {
     }
     if (!cursor->done)
         cursor->rowStart = cursor->buffer + size_t(cursor->stride) * size_t(cursor->row);
-    return FLT_OK;
+    return GIF_STATUS_OK;
 }

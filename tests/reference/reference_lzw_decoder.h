@@ -4,7 +4,7 @@
 #ifndef TESTS_REFERENCE_REFERENCE_LZW_DECODER_H
 #define TESTS_REFERENCE_REFERENCE_LZW_DECODER_H
 
-#include "filter/filter_status.h"
+#include "gif/gif_status.h"
 #include "gif/gif_stream.h"
 #include "gif/lzw_decoder.h"
 
@@ -32,13 +32,13 @@ struct ReferenceLzwDecoder {
 // Decodes the frame's image data into the index buffer through cursor, exactly as
 // DecodeFrame must: a begun row is completed with index 0 and rows the data never
 // reaches become index 0; a minimum code size above 11 gives all index 0; a string that
-// would overflow the output stack ends the frame; an empty frame is left alone. FLT_OK.
-FilterStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor);
+// would overflow the output stack ends the frame; an empty frame is left alone. GIF_STATUS_OK.
+GifStatus ReferenceDecodeFrame(const GifFrame* frame, RowCursor* cursor);
 
 // The next code of at most codeWidth bits, or the end code once the data has ended.
 uint32_t ReferenceReadCode(ReferenceLzwDecoder* decoder);
 
-// Moves the cursor to the next row in display order. Always FLT_OK.
-FilterStatus ReferenceNextRow(RowCursor* cursor);
+// Moves the cursor to the next row in display order. Always GIF_STATUS_OK.
+GifStatus ReferenceNextRow(RowCursor* cursor);
 
 #endif
