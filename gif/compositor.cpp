@@ -10,9 +10,10 @@
 
 #include "default_palette.h"
 #include "frame_colours.h"
+#include "word_rows.h"
 #include "gif_memory.h"
 #include "interlace.h"
-#include "lzw_decoder.h"
+#include "frame_decoding.h"
 #include "lzw_fast_decoder.h"
 
 namespace {
@@ -33,11 +34,6 @@ CanvasRect FrameRect(const GifFrame* frame) {
     rect.right = rect.left + FrameWidth(frame) - 1;
     rect.bottom = rect.top + FrameHeight(frame) - 1;
     return rect;
-}
-
-// The row cursor at the top of a frame's index buffer, in the first interlace pass.
-RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
-    return StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
 }
 
 // The tests of PutFrameOnCanvas before anything is drawn: resolves a null palette to the
@@ -131,61 +127,48 @@ void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, con
 // Canvas bytes of a frame asked for ahead of its decoding, at most this many.
 const size_t kPrefetchBytes = 16384;
 
+// Asks the processor for the canvas bytes under the frame's first rows (a hint that
+// changes nothing), so that they are at hand when the frame is drawn after its data is
+// decoded: drawing table words merges each group of pixels with the canvas beneath, and
+// a small frame's rectangle is seldom in the cache.
+inline __attribute__((always_inline)) void PrefetchUnderFrame(uint8_t* canvas, int32_t canvasWidth,
+                                                              const GifFrame* frame) {
+    const size_t stride = CanvasStride(canvasWidth);
+    const size_t rowBytes = 3 * size_t(FrameWidth(frame));
+    size_t asked = 0;
+    for (int32_t y = 0; y < FrameHeight(frame) && asked < kPrefetchBytes; y++, asked += rowBytes) {
+        const uint8_t* const row =
+            CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame) + y);
+        for (size_t at = 0; at < rowBytes; at += 64)
+            __builtin_prefetch(row + at, 1);
+        __builtin_prefetch(row + rowBytes - 1, 1);
+    }
+}
+
 // Decodes a frame that has passed CheckFrame and draws it, by the fastest way that fits:
-// straight into the canvas, into table words (when buffer holds them), or into indices,
-// and through the stepwise decoder what the fast ones leave to it. buffer holds size +
-// kDecodeRoom bytes, four times that with wordsFit set. A begun row is completed with
-// index 0, and rows never reached are 0.
+// straight into the canvas, into table words (when buffer holds them), or into indices.
+// buffer holds size + kDecodeRoom bytes, four times that with wordsFit set.
 void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, uint8_t* buffer,
                    size_t size, int wordsFit, const FrameColours* colours) {
-    size_t produced = 0;
-    int fast;
+    uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
+    FrameTarget target = {FRAME_TO_INDICES, buffer, nullptr, buffer, size};
     if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
-        uint8_t* const run = CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
-        uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
         PackFramePixels(colours, literalPixels);
-        fast = DecodeFrameToPixels(frame, literalPixels, run, size, &produced);
-        if (fast) {
-            FillPixelsOfIndex(run + 3 * produced, size - produced, 0, colours);
-            return;
-        }
+        target.kind = FRAME_TO_PIXELS;
+        target.out = CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
+        target.literals = literalPixels;
     } else if (wordsFit && !colours->everyIndexDrawn) {
         // The table's own words, with the zero words after them as the slack.
-        const uint8_t* const literalWords = reinterpret_cast<const uint8_t*>(colours->pixel);
-        // The processor is asked for the canvas bytes under the frame's first rows (a
-        // hint that changes nothing), so that they are at hand when the frame is drawn
-        // after its data is decoded: drawing table words merges each group of pixels with
-        // the canvas beneath, and a small frame's rectangle is seldom in the cache. (Kept
-        // in this function: a function of hints alone may be dropped by the compiler.)
-        const size_t stride = CanvasStride(canvasWidth);
-        const size_t rowBytes = 3 * size_t(FrameWidth(frame));
-        size_t asked = 0;
-        for (int32_t y = 0; y < FrameHeight(frame) && asked < kPrefetchBytes;
-             y++, asked += rowBytes) {
-            const uint8_t* const row =
-                CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame) + y);
-            for (size_t at = 0; at < rowBytes; at += 64)
-                __builtin_prefetch(row + at, 1);
-            __builtin_prefetch(row + rowBytes - 1, 1);
-        }
-        fast = DecodeFrameToWords(frame, literalWords, buffer, size, &produced);
-        if (fast) {
-            FillWordsOfIndex(buffer + 4 * produced, size - produced, 0, colours);
-            DrawFrame(canvas, canvasWidth, buffer, frame, colours, 1, 1);
-            return;
-        }
-    } else {
-        fast = DecodeFrameInDataOrder(frame, buffer, size, kDecodeRoom, &produced);
-        if (fast)
-            std::memset(buffer + produced, 0, size - produced);
+        target.kind = FRAME_TO_WORDS;
+        target.literals = reinterpret_cast<const uint8_t*>(colours->pixel);
+        PrefetchUnderFrame(canvas, canvasWidth, frame);
     }
-    // Data the fast decoders leave alone gives the same result either way, so the
-    // stepwise decoder takes it at once.
-    if (!fast) {
-        RowCursor cursor = CursorOver(buffer, frame);
-        DecodeFrameStepwise(frame, &cursor);
+    if (DecodeFrameInto(frame, &target) == DECODED_INDICES_IN_DISPLAY_ORDER) {
+        DrawFrame(canvas, canvasWidth, buffer, frame, colours, 0, 0);
+        return;
     }
-    DrawFrame(canvas, canvasWidth, buffer, frame, colours, fast, 0);
+    if (target.kind != FRAME_TO_PIXELS)
+        DrawFrame(canvas, canvasWidth, buffer, frame, colours, 1, target.kind == FRAME_TO_WORDS);
 }
 
 // Whitens the canvas around the frame's rectangle, which lies inside it.
@@ -208,6 +191,56 @@ void FillWholeCanvas(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight)
                        CanvasRect{0, 0, canvasWidth - 1, canvasHeight - 1}, kWhite);
 }
 
+// The state of one composition: the canvas, the shared palette, whether the white
+// background is still to be written, and the colour table of the frame drawn last.
+struct Composition {
+    uint8_t* canvas;
+    int32_t width;
+    int32_t height;
+    const uint8_t* palette;
+    int32_t count;
+    int whitePending;
+    ColoursCache cache;
+};
+
+// Decodes and draws one frame that leaves a mark: its status (that of the checks against
+// the canvas, or GIF_STATUS_MEMORY when its buffer cannot be had).
+GifStatus ComposeFrame(Composition* c, const GifFrame* frame) {
+    const uint8_t* framePalette = c->palette;
+    int32_t frameCount = c->count;
+    if (frame->localPaletteCount != 0) {
+        framePalette = nullptr; // the frame's local colour table
+        frameCount = 0;
+    }
+    // An empty frame has nothing to decode; it is only checked against the canvas.
+    const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
+    if (size == 0)
+        return PutFrameOnCanvas(c->canvas, nullptr, c->width, c->height, frame, framePalette,
+                                frameCount);
+    // Not cleared: the decoders set every byte, also of rows the data never reaches.
+    // The room after the indices spares the fast decoder its exact copies at the end
+    // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). A small
+    // frame with a transparent index gets room for its words. Taken also for a frame
+    // decoded straight into the canvas, which needs it only when its data goes to the
+    // stepwise decoder: so that running short of memory always ends the picture at the
+    // same frame, whichever decoder takes it.
+    const int wordsFit = frame->transparentIndex >= 0 && size <= kWordFramePixels;
+    const size_t bytes = (wordsFit ? 4 : 1) * (size + kDecodeRoom);
+    uint8_t* buffer = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
+    if (!buffer)
+        return GIF_STATUS_MEMORY;
+    const GifStatus status = CheckFrame(frame, c->width, c->height, &framePalette, &frameCount);
+    if (status == GIF_STATUS_OK) {
+        DecodeAndDraw(c->canvas, c->width, frame, buffer, size, wordsFit,
+                      ColoursFor(&c->cache, framePalette, frameCount, frame, c->whitePending));
+        if (c->whitePending)
+            FillAroundFrame(c->canvas, c->width, c->height, frame);
+        c->whitePending = 0;
+    }
+    GifMemFree(buffer);
+    return status;
+}
+
 } // namespace
 
 size_t CanvasStride(int32_t width) {
@@ -222,66 +255,35 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     if (!frames || !header || !canvas)
         return GIF_STATUS_INTERNAL;
 
-    GifStatus result = GIF_STATUS_OK;
+    Composition c;
+    c.canvas = canvas;
+    c.width = canvasWidth;
+    c.height = canvasHeight;
+    c.palette = palette;
+    c.count = count;
     // The picture starts white (the logical screen's background colour plays no part),
     // but the white is written late: the first frame drawn writes every pixel of its
     // rectangle, white where its indices are not drawn, and the white goes around it.
-    int whitePending = 1;
-    ColoursCache cache;
-    cache.built = 0;
+    c.whitePending = 1;
+    c.cache.built = 0;
+    GifStatus result = GIF_STATUS_OK;
     for (const GifFrame* frame = frames; frame; frame = frame->next) {
         // A frame that is disposed of before the next one leaves no mark, so it is not
         // decoded; the last frame is always drawn.
         if (frame->next && frame->disposalMethod == kDisposeToPrevious)
             continue;
         if (frame->next && frame->disposalMethod == kDisposeToBackground) {
-            if (fillFlag && !whitePending)
+            if (fillFlag && !c.whitePending)
                 FillCanvasRect(canvas, canvasWidth, canvasHeight, FrameRect(frame), kWhite);
             continue;
         }
-
-        const uint8_t* framePalette = palette;
-        int32_t frameCount = count;
-        if (frame->localPaletteCount != 0) {
-            framePalette = nullptr; // the frame's local colour table
-            frameCount = 0;
-        }
-
-        // An empty frame has nothing to decode; it is only checked against the canvas.
-        const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
-        if (size == 0) {
-            result = PutFrameOnCanvas(canvas, nullptr, canvasWidth, canvasHeight, frame,
-                                      framePalette, frameCount);
-            continue;
-        }
-        // Not cleared: the decoders set every byte, also of rows the data never reaches.
-        // The room after the indices spares the fast decoder its exact copies at the end
-        // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). A small
-        // frame with a transparent index gets room for its words. Taken also for a frame
-        // decoded straight into the canvas, which needs it only when its data goes to the
-        // stepwise decoder: so that running short of memory ends the picture where it
-        // always did.
-        const int wordsFit = frame->transparentIndex >= 0 && size <= kWordFramePixels;
-        const size_t bytes = (wordsFit ? 4 : 1) * (size + kDecodeRoom);
-        uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
-        if (!indices) {
-            if (whitePending)
-                FillWholeCanvas(canvas, canvasWidth, canvasHeight);
-            return GIF_STATUS_MEMORY;
-        }
         // Only the last frame's refusal reaches the caller; an earlier refused frame
-        // simply leaves no mark, so it need not be decoded either.
-        result = CheckFrame(frame, canvasWidth, canvasHeight, &framePalette, &frameCount);
-        if (result == GIF_STATUS_OK) {
-            DecodeAndDraw(canvas, canvasWidth, frame, indices, size, wordsFit,
-                          ColoursFor(&cache, framePalette, frameCount, frame, whitePending));
-            if (whitePending)
-                FillAroundFrame(canvas, canvasWidth, canvasHeight, frame);
-            whitePending = 0;
-        }
-        GifMemFree(indices);
+        // simply leaves no mark. Running out of memory ends the picture.
+        result = ComposeFrame(&c, frame);
+        if (result == GIF_STATUS_MEMORY)
+            break;
     }
-    if (whitePending)
+    if (c.whitePending)
         FillWholeCanvas(canvas, canvasWidth, canvasHeight);
     return result;
 }

@@ -5,8 +5,6 @@
 
 #include <cstring>
 
-#include "shuffled_word_rows.h"
-
 namespace {
 
 uint32_t Load4(const uint8_t* at) {
@@ -163,18 +161,6 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
                            const FrameColours* colours) {
     const uint32_t* pixel = colours->pixel;
     DrawRowOfDrawn(pixels, width, [=](size_t x) { return pixel[indices[x]]; });
-}
-
-void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
-    DrawRowsOfDrawnWords(pixels, 0, words, width, 1);
-}
-
-void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
-                          size_t height) {
-    if (ShuffledWordRowsAvailable())
-        DrawRowsOfDrawnWordsShuffled(pixels, stride, words, width, height);
-    else
-        DrawRowsOfDrawnWordsOneByOne(pixels, stride, words, width, height);
 }
 
 void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,

@@ -50,17 +50,10 @@ void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
 void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width,
                            const FrameColours* colours);
 
-// The same from a row of width table words (four bytes each, as FrameColours holds
-// them) in place of indices: the pixels of words marked as not drawn are left alone.
-void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width);
-
-// The same for height rows of words one after another, drawn to canvas rows stride
-// bytes apart from pixels on: with byte shuffles where the processor has them
-// (gif/shuffled_word_rows.h), else by DrawRowsOfDrawnWordsOneByOne.
-void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
-                          size_t height);
-
-// The same, four pixels at a time with a test of their marks, on every processor.
+// Draws height rows of width table words (four bytes each, as FrameColours holds them,
+// rows one after another) to canvas rows stride bytes apart from pixels on, leaving the
+// pixels of words marked as not drawn alone: four pixels at a time with a test of their
+// marks, on every processor (word_rows.h picks the fastest drawer).
 void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
                                   size_t width, size_t height);
 

@@ -46,6 +46,43 @@ void ApplyGraphicControl(GifFrame* frame, const uint8_t* blockSize) {
     frame->disposalMethod = (packed >> 2) & 7;
 }
 
+// Walks one image from its descriptor (pos just past the image separator) to past its
+// data's terminator, and fills frame (when given) with what it finds, the pending
+// graphic control applied. 0 when the image runs past the buffer.
+int WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifFrame* frame,
+              const uint8_t* pendingControl) {
+    // Image Descriptor: 9 bytes; its packed fields are the last of them.
+    const uint8_t* descriptor = buffer + *pos;
+    if (*pos + 8 >= size)
+        return 0;
+    uint8_t imagePacked = descriptor[8];
+    *pos += 9;
+    if (frame) {
+        frame->descriptor = descriptor;
+        frame->interlaced = (imagePacked & 0x40) ? 1 : 0;
+    }
+    if (imagePacked & 0x80) {
+        int32_t count = ColourTableCount(imagePacked);
+        if (frame) {
+            frame->localPalette = buffer + *pos;
+            frame->localPaletteCount = count;
+        }
+        *pos += 3 * uint64_t(count);
+    }
+
+    // Table Based Image Data: the code size byte, then a sub-block chain.
+    if (*pos >= size)
+        return 0;
+    if (frame) {
+        if (pendingControl)
+            ApplyGraphicControl(frame, pendingControl);
+        frame->lzwCodeSize = buffer[*pos];
+        frame->imageData = buffer + *pos + 1;
+    }
+    *pos += 1;
+    return SkipSubBlocks(buffer, size, pos);
+}
+
 } // namespace
 
 int IsGifSignature(const uint8_t* bytes) {
@@ -119,39 +156,9 @@ int ParseGifStream(const uint8_t* buffer, uint32_t size, const uint8_t** header,
                 tail = frame;
             }
         }
-
-        // Image Descriptor: 9 bytes; its packed fields are the last of them.
-        const uint8_t* descriptor = buffer + pos;
-        if (pos + 8 >= size)
+        if (!WalkImage(buffer, size, &pos, frame, pendingControl))
             return 0;
-        uint8_t imagePacked = descriptor[8];
-        pos += 9;
-        if (frame) {
-            frame->descriptor = descriptor;
-            frame->interlaced = (imagePacked & 0x40) ? 1 : 0;
-        }
-        if (imagePacked & 0x80) {
-            int32_t count = ColourTableCount(imagePacked);
-            if (frame) {
-                frame->localPalette = buffer + pos;
-                frame->localPaletteCount = count;
-            }
-            pos += 3 * uint64_t(count);
-        }
-
-        // Table Based Image Data: the code size byte, then a sub-block chain.
-        if (pos >= size)
-            return 0;
-        if (frame) {
-            if (pendingControl)
-                ApplyGraphicControl(frame, pendingControl);
-            frame->lzwCodeSize = buffer[pos];
-            frame->imageData = buffer + pos + 1;
-        }
-        pos += 1;
         pendingControl = nullptr;
-        if (!SkipSubBlocks(buffer, size, &pos))
-            return 0;
     }
 }
 

@@ -1,13 +1,10 @@
-// LZW frame decoder: the fast decoder in data order for a frame whose cursor stands at
-// its start, then the rows put in display order; the stepwise decoder, one table step
-// per index through the row cursor, for everything else; the code reader; the cursor.
+// LZW frame decoder, stepwise: one table step per index, written through the row
+// cursor in display order; the code reader; the cursor.
 #include "lzw_decoder.h"
 
-#include <cstddef>
 #include <cstring>
 
 #include "interlace.h"
-#include "lzw_fast_decoder.h"
 
 namespace {
 
@@ -97,37 +94,77 @@ uint32_t PushString(LzwDecoder* decoder, uint32_t depth, uint32_t code, uint32_t
     return depth;
 }
 
-// A cursor as StartRowCursor sets it up for a frame of the given width.
-int IsCursorAtStart(const RowCursor* cursor, int32_t width) {
-    return cursor->rowStart == cursor->buffer && cursor->row == 0 && cursor->pass == 0 &&
-           cursor->rowStep == 8 && cursor->stride == width && cursor->done == 0;
+// The string table's counters and the previous code, beside the decoder's tables.
+struct TableState {
+    uint32_t minCodeSize;
+    uint32_t clearCode;
+    uint32_t endCode;
+    uint32_t firstTableCode;
+    uint32_t nextFree;
+    uint32_t codeLimit; // the code width grows when the next free code reaches it
+    uint32_t oldCode;
+    uint32_t firstIndex; // first index of the previous code's string
+};
+
+// After a clear code: the table starts again, and the next code that is not a clear
+// code is a literal, which makes no entry. Returns the code after it, or the end code.
+uint32_t RestartTable(LzwDecoder* decoder, TableState* t, RowWriter* writer) {
+    // The tables are not erased: new entries overwrite the old ones.
+    decoder->codeWidth = t->minCodeSize + 1;
+    t->codeLimit = 1u << (t->minCodeSize + 1);
+    t->nextFree = t->firstTableCode;
+    // There might be a run of clear codes: they act as one.
+    uint32_t code;
+    do {
+        code = ReadCode(decoder);
+    } while (code == t->clearCode);
+    if (code == t->endCode)
+        return code;
+    // No string can follow a clear code yet: a table code there is index 0.
+    if (code >= t->firstTableCode)
+        code = 0;
+    EmitIndex(writer, uint8_t(code));
+    t->oldCode = code;
+    t->firstIndex = code;
+    return ReadCode(decoder);
+}
+
+// Expands a code that is not a clear or end code, makes the table's next entry and
+// writes the string. Returns 0 when its string would overflow the output stack.
+int ExpandCode(LzwDecoder* decoder, TableState* t, RowWriter* writer, uint32_t code) {
+    // A code not yet in the table (the one about to be made, or any larger one) stands
+    // for the old code's string followed by the first index.
+    uint32_t depth = 0;
+    uint32_t stringCode = code;
+    if (code >= t->nextFree) {
+        decoder->stack[depth++] = uint8_t(t->firstIndex);
+        stringCode = t->oldCode;
+    }
+    uint32_t first = 0;
+    depth = PushString(decoder, depth, stringCode, t->firstTableCode, &first);
+    if (depth == 0)
+        return 0;
+    if (t->nextFree < t->codeLimit) {
+        decoder->suffix[t->nextFree] = uint8_t(first);
+        decoder->prefix[t->nextFree] = int32_t(t->oldCode);
+        t->firstIndex = first;
+        t->nextFree++;
+        t->oldCode = code; // as read, also when it lay beyond the table
+    }
+    // Minimum code sizes 0 and 1 start with the first table code at the limit: the width
+    // grows there even though no entry was made. A full table stays at 12 bits.
+    if (t->nextFree >= t->codeLimit && decoder->codeWidth < kMaxCodeWidth) {
+        decoder->codeWidth++;
+        t->codeLimit <<= 1;
+    }
+    while (depth > 0)
+        EmitIndex(writer, decoder->stack[--depth]);
+    return 1;
 }
 
 } // namespace
 
 GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
-    const int32_t width = FrameWidth(frame);
-    // An empty frame has no index buffer to write to; its data is not read.
-    if (width == 0 || cursor->height <= 0)
-        return GIF_STATUS_OK;
-    if (IsCursorAtStart(cursor, width)) {
-        const size_t size = size_t(width) * size_t(cursor->height);
-        size_t produced = 0;
-        if (DecodeFrameInDataOrder(frame, cursor->buffer, size, 0, &produced)) {
-            // A begun row is completed with index 0, and rows never reached are index 0.
-            std::memset(cursor->buffer + produced, 0, size - produced);
-            if (cursor->interlaced)
-                ReorderInterlacedRows(cursor->buffer, uint32_t(width), uint32_t(cursor->height));
-            // The cursor ends where the stepwise decoder leaves it: past every row.
-            for (int32_t row = 0; row < cursor->height; row++)
-                NextRow(cursor);
-            return GIF_STATUS_OK;
-        }
-    }
-    return DecodeFrameStepwise(frame, cursor);
-}
-
-GifStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     LzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
 
@@ -151,71 +188,20 @@ GifStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor) {
     decoder.endCode = int32_t((1u << minCodeSize) + 1);
     decoder.input = frame->imageData;
 
-    const uint32_t clearCode = 1u << minCodeSize;
-    const uint32_t endCode = clearCode + 1;
-    const uint32_t firstTableCode = clearCode + 2;
-    uint32_t nextFree = firstTableCode;
-    uint32_t codeLimit = 1u << (minCodeSize + 1);
-    uint32_t oldCode = 0;
-    uint32_t firstIndex = 0;
-
-    // A leading clear code is optional: data without one is read as if it came first,
-    // and the state above is the one a clear code sets.
-    uint32_t code = clearCode;
-    for (;;) {
-        if (code == endCode)
-            break;
-
-        if (code == clearCode) {
-            // The tables are not erased: new entries overwrite the old ones.
-            decoder.codeWidth = minCodeSize + 1;
-            codeLimit = 1u << (minCodeSize + 1);
-            nextFree = firstTableCode;
-            // There might be a run of clear codes: they act as one.
-            do {
-                code = ReadCode(&decoder);
-            } while (code == clearCode);
-            if (code == endCode)
-                break;
-            // No string can follow a clear code yet: a table code there is index 0.
-            if (code >= firstTableCode)
-                code = 0;
-            EmitIndex(&writer, uint8_t(code));
-            oldCode = code;
-            firstIndex = code;
-            code = ReadCode(&decoder);
+    TableState table = {};
+    table.minCodeSize = minCodeSize;
+    table.clearCode = 1u << minCodeSize;
+    table.endCode = table.clearCode + 1;
+    table.firstTableCode = table.clearCode + 2;
+    // A leading clear code is optional: data without one is read as if it came first.
+    uint32_t code = table.clearCode;
+    while (code != table.endCode) {
+        if (code == table.clearCode) {
+            code = RestartTable(&decoder, &table, &writer);
             continue;
         }
-
-        // A code not yet in the table (the one about to be made, or any larger one)
-        // stands for the old code's string followed by the first index.
-        uint32_t depth = 0;
-        uint32_t stringCode = code;
-        if (code >= nextFree) {
-            decoder.stack[depth++] = uint8_t(firstIndex);
-            stringCode = oldCode;
-        }
-        uint32_t first = 0;
-        depth = PushString(&decoder, depth, stringCode, firstTableCode, &first);
-        if (depth == 0)
+        if (!ExpandCode(&decoder, &table, &writer, code))
             break; // a looping chain: the frame ends here as at an end code
-
-        if (nextFree < codeLimit) {
-            decoder.suffix[nextFree] = uint8_t(first);
-            decoder.prefix[nextFree] = int32_t(oldCode);
-            firstIndex = first;
-            nextFree++;
-            oldCode = code; // as read, also when it lay beyond the table
-        }
-        // Minimum code sizes 0 and 1 start with the first table code at the limit: the
-        // width grows there even though no entry was made. A full table stays at 12.
-        if (nextFree >= codeLimit && decoder.codeWidth < kMaxCodeWidth) {
-            decoder.codeWidth++;
-            codeLimit <<= 1;
-        }
-
-        while (depth > 0)
-            EmitIndex(&writer, decoder.stack[--depth]);
         code = ReadCode(&decoder);
     }
     FinishFrame(&writer);

@@ -46,22 +46,17 @@ struct LzwDecoder {
 };
 
 // Decodes the frame's image data (width from its descriptor, lzwCodeSize, imageData)
-// into the index buffer through cursor. Reads nothing past the frame's block
-// terminator. Every byte of the buffer is set: a begun row is completed with index 0,
-// and rows the data never reaches become index 0 too. A minimum code size above 11
-// gives no pixels (all index 0); a string that would overflow the output stack (a
-// looping chain in damaged data) ends the frame there as an end code would. A frame of
-// width 0 or height 0 is left alone, its data unread. Damaged data gives damaged
-// indices, not a status: returns GIF_STATUS_OK. A cursor at the start of its frame gets the
-// fast decoder and then the rows moved into display order; other cursors, and data the
-// fast decoder leaves, go to DecodeFrameStepwise, with the same result. The cursor ends
-// where DecodeFrameStepwise leaves it.
+// into the index buffer through cursor, one table step per index: each code's string is
+// expanded from its prefix chain onto the output stack and written index by index, the
+// rows moved by NextRow. The straightforward decoder: it takes any data and any cursor,
+// and the fast decoders (lzw_fast_decoder.h) give the same indices for the data they
+// take. Reads nothing past the frame's block terminator. Every byte of the buffer is
+// set: a begun row is completed with index 0, and rows the data never reaches become
+// index 0 too. A minimum code size above 11 gives no pixels (all index 0); a string that
+// would overflow the output stack (a looping chain in damaged data) ends the frame there
+// as an end code would. A frame of width 0 or height 0 is left alone, its data unread.
+// Damaged data gives damaged indices, not a status: returns GIF_STATUS_OK.
 GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor);
-
-// DecodeFrame one table step per index: each code's string is expanded from its prefix
-// chain onto the output stack and written index by index through the cursor, moved row
-// by row by NextRow. Takes any data and any cursor. Returns GIF_STATUS_OK.
-GifStatus DecodeFrameStepwise(const GifFrame* frame, RowCursor* cursor);
 
 // The next code of at most codeWidth bits, or the end code once the data has ended.
 uint32_t ReadCode(LzwDecoder* decoder);

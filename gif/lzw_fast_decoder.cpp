@@ -127,9 +127,36 @@ void CopyStringExactly(uint8_t* out, const uint8_t* from, size_t length) {
         out[i] = from[i];
 }
 
+// The literals' strings, one unit each, then the clear and end codes with no string, so
+// that one test against the next free code sorts out every code that has a string to
+// copy.
+template <size_t kUnit>
+void StartStringTable(StringTable* table, const uint8_t* literals, uint32_t clearCode) {
+    for (uint32_t code = 0; code < clearCode; code++) {
+        table->start[code] = literals + kUnit * (code & 0xFF);
+        table->length[code] = 1;
+    }
+    for (uint32_t code = clearCode; code <= clearCode + 1; code++) {
+        table->start[code] = literals;
+        table->length[code] = 0;
+    }
+}
+
+void StartCodeWindow(CodeWindow* window, const uint8_t* imageData) {
+    window->input = imageData;
+    window->ended = 0;
+    window->have = 0;
+    window->bitPos = 0;
+    RefillWindow(window);
+}
+
 // The decoder over output units of kUnit bytes: one index, one canvas pixel of three
-// bytes, or one word of four. literals holds the unit of every literal one after another, with a
-// copy step of readable bytes after the last; capacity and *produced count units.
+// bytes, or one word of four. literals holds the unit of every literal one after another,
+// with a copy step of readable bytes after the last; capacity and *produced count units.
+// The loop over the codes is one piece on purpose: its state (bit position, width, mask,
+// next free code, output position) stays in registers, and the hottest path, a code in
+// the table, is a test, one copy and a table store. Split into calls, that state would
+// pass through memory on every code.
 template <size_t kUnit>
 int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, size_t capacity,
                 size_t room, size_t* produced) {
@@ -143,25 +170,10 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
     const uint32_t clearCode = 1u << minCodeSize;
     const uint32_t endCode = clearCode + 1;
     const uint32_t firstTableCode = clearCode + 2;
-
-    // The clear and end codes stand in the table with no string, so that one test
-    // against the next free code sorts out every code that has a string to copy.
     StringTable table;
-    for (uint32_t code = 0; code < clearCode; code++) {
-        table.start[code] = literals + kUnit * (code & 0xFF);
-        table.length[code] = 1;
-    }
-    table.start[clearCode] = literals;
-    table.length[clearCode] = 0;
-    table.start[endCode] = literals;
-    table.length[endCode] = 0;
-
+    StartStringTable<kUnit>(&table, literals, clearCode);
     CodeWindow window;
-    window.input = frame->imageData;
-    window.ended = 0;
-    window.have = 0;
-    window.bitPos = 0;
-    RefillWindow(&window);
+    StartCodeWindow(&window, frame->imageData);
     const uint8_t* const bytes = window.bytes;
     size_t bitPos = window.bitPos;
     size_t fastEnd = window.fastEnd;

@@ -3,6 +3,7 @@
 // in-place move into it, and the palette table with its row loops, which must write
 // exactly the drawn pixels of a row and nothing beside it.
 #include "gif/frame_colours.h"
+#include "gif/word_rows.h"
 #include "gif/interlace.h"
 #include "gif/lzw_fast_decoder.h"
 #include "gif/shuffled_word_rows.h"

@@ -3,6 +3,7 @@
 // pixels, damaged data, and round trips through the test encoder.
 #include "gif/lzw_decoder.h"
 
+#include "tests/reference/decoder_comparison.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
 
@@ -50,7 +51,10 @@ RowCursor CursorOver(uint8_t* buffer, uint32_t width, uint32_t height, bool inte
 }
 
 // Decodes chain as a width x height frame into an index buffer of exactly that size,
-// first filled with fill, the way the compositor's unzeroed allocation comes.
+// first filled with fill, the way the compositor's unzeroed allocation comes. The same
+// frame also goes through the paths the compositor takes (DecodeFrameInto into indices,
+// table words and canvas pixels), each of which must give the same indices: so every
+// fixed expectation of a test that decodes through here pins all of them.
 Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint32_t height,
                   bool interlaced = false, uint8_t fill = TEST_HEAP_FILL) {
     TestFrame t;
@@ -60,7 +64,17 @@ Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint
     std::memset(buffer.get(), fill, size);
     RowCursor cursor = CursorOver(buffer.get(), width, height, interlaced);
     EXPECT_EQ(DecodeFrame(&t.frame, &cursor), GIF_STATUS_OK);
-    return Bytes(buffer.get(), buffer.get() + size);
+    const Bytes decoded(buffer.get(), buffer.get() + size);
+    if (size == 0 || chain.empty())
+        return decoded;
+    for (FrameTargetKind kind : {FRAME_TO_INDICES, FRAME_TO_WORDS, FRAME_TO_PIXELS}) {
+        std::vector<uint8_t> viaTarget;
+        Difference difference;
+        EXPECT_TRUE(DecodeThroughTarget(&t.frame, kind, &viaTarget, &difference))
+            << difference.what;
+        EXPECT_EQ(viaTarget, decoded) << TargetName(kind);
+    }
+    return decoded;
 }
 
 // Code values packed at the widths the decoder reads them, in one chain.

@@ -1,17 +1,20 @@
-// The decoding core against its reference, input by input: the same indices, cursors,
-// canvases and statuses, or a description of the first difference.
+// The decoding core's fast paths against its straightforward forms, input by input: the
+// same indices, canvases and statuses, or a description of the first difference.
 #include "tests/reference/decoder_comparison.h"
 
 #include "gif/compositor.h"
 #include "gif/gif_memory.h"
+#include "gif/frame_decoding.h"
+#include "gif/interlace.h"
 #include "gif/lzw_decoder.h"
+#include "gif/lzw_fast_decoder.h"
 #include "tests/reference/reference_compositor.h"
-#include "tests/reference/reference_lzw_decoder.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -32,12 +35,6 @@ int Differ(Difference* difference, const char* format, ...) {
 
 RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
     return StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
-}
-
-int CursorsAgree(const RowCursor& fast, const RowCursor& reference) {
-    return fast.row == reference.row && fast.pass == reference.pass &&
-           fast.rowStep == reference.rowStep && fast.done == reference.done &&
-           fast.rowStart - fast.buffer == reference.rowStart - reference.buffer;
 }
 
 // size when the bytes agree. One memcmp first: the byte loop only runs on a difference.
@@ -93,7 +90,7 @@ int CompareFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHei
         if (!indices)
             return 1; // no memory for the comparison: nothing more to compare
         RowCursor cursor = CursorOver(indices, frame);
-        ReferenceDecodeFrame(frame, &cursor);
+        DecodeFrame(frame, &cursor);
         int same = CompareDrawing(frame, indices, canvasWidth, canvasHeight, palette, count, fast,
                                   reference, bytes, difference) &&
                    CompareDrawing(frame, indices, canvasWidth, canvasHeight, nullptr, 0, fast,
@@ -108,42 +105,93 @@ int CompareFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHei
     return 1;
 }
 
+// The literal units of the words and pixels targets: index i's unit starts with i, so
+// that a unit read back names its index, and its other bytes are checked as well.
+struct Literals {
+    uint8_t words[4 * 256 + kLiteralPixelsSlack];
+    uint8_t pixels[3 * 256 + kLiteralPixelsSlack];
+};
+
+Literals MakeLiterals() {
+    Literals literals = {};
+    for (int i = 0; i < 256; i++) {
+        const uint8_t unit[4] = {uint8_t(i), uint8_t(i ^ 0x5A), uint8_t(0x33 + i), 0};
+        std::memcpy(literals.words + 4 * i, unit, 4);
+        std::memcpy(literals.pixels + 3 * i, unit, 3);
+    }
+    return literals;
+}
+
+// DecodeThroughTarget with the literal units given.
+int DecodeWithLiterals(const GifFrame* frame, FrameTargetKind kind, const Literals& literals,
+                       std::vector<uint8_t>* indices, Difference* difference) {
+    const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
+    const size_t unitBytes = kind == FRAME_TO_PIXELS ? 3 : kind == FRAME_TO_WORDS ? 4 : 1;
+    std::vector<uint8_t> out(unitBytes * (size + kDecodeRoom), kFastFill);
+    std::vector<uint8_t> fallback(size + kDecodeRoom, kFastFill);
+    FrameTarget target = {kind, out.data(), nullptr, fallback.data(), size};
+    if (kind == FRAME_TO_WORDS)
+        target.literals = literals.words;
+    if (kind == FRAME_TO_PIXELS)
+        target.literals = literals.pixels;
+    if (DecodeFrameInto(frame, &target) == DECODED_INDICES_IN_DISPLAY_ORDER) {
+        indices->assign(fallback.begin(), fallback.begin() + long(size));
+        return 1;
+    }
+    indices->resize(size);
+    const uint8_t* unitLiterals = kind == FRAME_TO_PIXELS ? literals.pixels : literals.words;
+    for (size_t i = 0; i < size; i++) {
+        const uint8_t* unit = out.data() + unitBytes * i;
+        (*indices)[i] = unit[0];
+        if (unitBytes > 1 && std::memcmp(unit, unitLiterals + unitBytes * unit[0], unitBytes) != 0)
+            return Differ(difference, "%s: unit %zu is no index's", TargetName(kind), i);
+    }
+    if (frame->interlaced)
+        ReorderInterlacedRows(indices->data(), uint32_t(FrameWidth(frame)),
+                              uint32_t(FrameHeight(frame)));
+    return 1;
+}
+
 } // namespace
+
+int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, std::vector<uint8_t>* indices,
+                        Difference* difference) {
+    difference->what[0] = 0;
+    return DecodeWithLiterals(frame, kind, MakeLiterals(), indices, difference);
+}
+
+const char* TargetName(FrameTargetKind kind) {
+    return kind == FRAME_TO_PIXELS  ? "DecodeFrameInto pixels"
+           : kind == FRAME_TO_WORDS ? "DecodeFrameInto words"
+                                    : "DecodeFrameInto indices";
+}
 
 int CompareFrameDecoding(const GifFrame* frame, Difference* difference) {
     difference->what[0] = 0;
     const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
-    uint8_t* fast = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    uint8_t* reference = static_cast<uint8_t*>(std::malloc(size ? size : 1));
-    int same = 1;
-    if (fast && reference) {
-        std::memset(fast, kFastFill, size);
-        std::memset(reference, kReferenceFill, size);
-        RowCursor fastCursor = CursorOver(fast, frame);
-        RowCursor referenceCursor = CursorOver(reference, frame);
-        const GifStatus fastStatus = DecodeFrame(frame, &fastCursor);
-        const GifStatus referenceStatus = ReferenceDecodeFrame(frame, &referenceCursor);
-        const size_t at = FirstDifference(fast, reference, size);
-        if (fastStatus != referenceStatus)
-            same = Differ(difference, "DecodeFrame gives %u, the reference %u",
-                          unsigned(fastStatus), unsigned(referenceStatus));
-        else if (at != size)
-            same = Differ(difference,
-                          "DecodeFrame of a %d x %d frame (M %u, %s) differs at index %zu: %u, "
-                          "the reference %u",
-                          FrameWidth(frame), FrameHeight(frame), unsigned(frame->lzwCodeSize),
+    if (size == 0)
+        return 1; // no pixel to decode: the fast paths are not asked
+    std::vector<uint8_t> want(size, kReferenceFill);
+    RowCursor cursor =
+        StartRowCursor(want.data(), FrameWidth(frame), FrameHeight(frame), frame->interlaced);
+    DecodeFrame(frame, &cursor);
+    const Literals literals = MakeLiterals();
+    const FrameTargetKind kinds[] = {FRAME_TO_INDICES, FRAME_TO_WORDS, FRAME_TO_PIXELS};
+    for (FrameTargetKind kind : kinds) {
+        std::vector<uint8_t> got;
+        if (!DecodeWithLiterals(frame, kind, literals, &got, difference))
+            return 0;
+        const size_t at = FirstDifference(got.data(), want.data(), size);
+        if (at != size)
+            return Differ(difference,
+                          "%s of a %d x %d frame (M %u, %s) differs from DecodeFrame at index "
+                          "%zu: %u, DecodeFrame %u",
+                          TargetName(kind), FrameWidth(frame), FrameHeight(frame),
+                          unsigned(frame->lzwCodeSize),
                           frame->interlaced ? "interlaced" : "not interlaced", at,
-                          unsigned(fast[at]), unsigned(reference[at]));
-        else if (!CursorsAgree(fastCursor, referenceCursor))
-            same = Differ(difference,
-                          "DecodeFrame leaves the cursor at row %d pass %u done %u, the "
-                          "reference at row %d pass %u done %u",
-                          fastCursor.row, fastCursor.pass, fastCursor.done, referenceCursor.row,
-                          referenceCursor.pass, referenceCursor.done);
+                          unsigned(got[at]), unsigned(want[at]));
     }
-    std::free(fast);
-    std::free(reference);
-    return same;
+    return 1;
 }
 
 int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvasPixels,

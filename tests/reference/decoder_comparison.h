@@ -1,24 +1,39 @@
-// Runs the decoding core and the reference decoder and compositor on the same input and
-// compares everything they leave behind: index buffers, cursors, canvases (padding
-// included) and statuses. Shared by the differential test and the differential fuzz
-// target.
+// Runs the decoding core's fast paths and its straightforward forms (the stepwise
+// decoder, and the reference compositor of tests/reference, since the product has no
+// straightforward compositor) on the same input and compares everything they leave
+// behind: indices, canvases (padding included) and statuses. Shared by the differential
+// test and the differential fuzz target.
 #ifndef TESTS_REFERENCE_DECODER_COMPARISON_H
 #define TESTS_REFERENCE_DECODER_COMPARISON_H
 
+#include "gif/frame_decoding.h"
 #include "gif/gif_stream.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // The first difference found, in words; what[0] is 0 while none has been found.
 struct Difference {
     char what[200];
 };
 
-// Decodes frame with DecodeFrame and with ReferenceDecodeFrame, each over its own
-// index buffer of frame width x height bytes, the two filled beforehand with different
-// bytes, and compares the indices and the cursors afterwards. Returns 1 when they agree;
-// otherwise 0 with the difference in *difference.
+// Decodes frame (of at least one pixel) through DecodeFrameInto into a target of kind,
+// over buffers filled first with a byte no decoder writes there, and gives its indices
+// in display order in *indices: read back from the units, each of which must be an
+// index's literal unit, and put in display order; or as the stepwise decoder left them
+// when the fast one left it the data. 0 with the difference when a unit is no index's.
+int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, std::vector<uint8_t>* indices,
+                        Difference* difference);
+
+// "DecodeFrameInto pixels" and so on, for messages.
+const char* TargetName(FrameTargetKind kind);
+
+// Decodes frame with the stepwise decoder (DecodeFrame) and through DecodeFrameInto into
+// each of its targets (indices, table words, canvas pixels), over buffers filled
+// beforehand with different bytes, and compares the indices in display order. Returns 1
+// when they agree (or the frame has no pixel); otherwise 0 with the difference in
+// *difference.
 int CompareFrameDecoding(const GifFrame* frame, Difference* difference);
 
 // Parses the stream of size bytes and, when it parses with at least one frame and its

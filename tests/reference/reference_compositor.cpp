@@ -1,10 +1,12 @@
-// The reference canvas compositor, as first written: the disposal walk over the frame
-// list, one index buffer per drawn frame decoded by the reference decoder, drawing pixel
-// by pixel through the palette, and the clipped rectangle fill.
+// The reference canvas compositor: the disposal walk over the frame list, one index
+// buffer per drawn frame decoded by the stepwise decoder, drawing pixel by pixel through
+// the palette, and the clipped rectangle fill. The product has no such straightforward
+// form (ComposeFrames decodes into the canvas, into table words or into indices and
+// draws rows several pixels at a time), so the differential tests compare it with this.
 #include "tests/reference/reference_compositor.h"
 
 #include "gif/gif_memory.h"
-#include "tests/reference/reference_lzw_decoder.h"
+#include "gif/lzw_decoder.h"
 
 namespace {
 
@@ -87,7 +89,7 @@ GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, in
         if (!indices)
             return GIF_STATUS_MEMORY;
         RowCursor cursor = CursorOver(indices, frame);
-        GifStatus status = ReferenceDecodeFrame(frame, &cursor);
+        GifStatus status = DecodeFrame(frame, &cursor);
         if (status != GIF_STATUS_OK) {
             GifMemFree(indices);
             return status;

@@ -1,0 +1,57 @@
+// Choosing the decoder of a frame, and completing what it leaves short.
+#include "frame_decoding.h"
+
+#include <cstring>
+
+#include "lzw_decoder.h"
+#include "lzw_fast_decoder.h"
+
+namespace {
+
+// Writes count copies of the unit of bytes bytes at unit to out.
+void FillUnits(uint8_t* out, size_t count, const uint8_t* unit, size_t bytes) {
+    for (size_t i = 0; i < count; i++, out += bytes)
+        std::memcpy(out, unit, bytes);
+}
+
+// The fast decoder of the target's kind; 1 when it took the data, with the units it
+// wrote in *produced.
+int DecodeFast(const GifFrame* frame, const FrameTarget* target, size_t* produced) {
+    switch (target->kind) {
+    case FRAME_TO_PIXELS:
+        return DecodeFrameToPixels(frame, target->literals, target->out, target->units, produced);
+    case FRAME_TO_WORDS:
+        return DecodeFrameToWords(frame, target->literals, target->out, target->units, produced);
+    case FRAME_TO_INDICES:
+        break;
+    }
+    return DecodeFrameInDataOrder(frame, target->out, target->units, kDecodeRoom, produced);
+}
+
+} // namespace
+
+DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
+    size_t produced = 0;
+    if (DecodeFast(frame, target, &produced)) {
+        // A begun row is completed with index 0, and so are the rows never reached.
+        const size_t left = target->units - produced;
+        switch (target->kind) {
+        case FRAME_TO_PIXELS:
+            FillUnits(target->out + 3 * produced, left, target->literals, 3);
+            break;
+        case FRAME_TO_WORDS:
+            FillUnits(target->out + 4 * produced, left, target->literals, 4);
+            break;
+        case FRAME_TO_INDICES:
+            std::memset(target->out + produced, 0, left);
+            break;
+        }
+        return DECODED_IN_TARGET;
+    }
+    // Data the fast decoder leaves alone gives the same result either way, so the
+    // stepwise decoder takes it at once.
+    RowCursor cursor =
+        StartRowCursor(target->indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
+    DecodeFrame(frame, &cursor);
+    return DECODED_INDICES_IN_DISPLAY_ORDER;
+}

@@ -1,0 +1,17 @@
+// The choice of the word drawer.
+#include "word_rows.h"
+
+#include "frame_colours.h"
+#include "shuffled_word_rows.h"
+
+void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
+    DrawRowsOfDrawnWords(pixels, 0, words, width, 1);
+}
+
+void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
+                          size_t height) {
+    if (ShuffledWordRowsAvailable())
+        DrawRowsOfDrawnWordsShuffled(pixels, stride, words, width, height);
+    else
+        DrawRowsOfDrawnWordsOneByOne(pixels, stride, words, width, height);
+}
