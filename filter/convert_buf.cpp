@@ -67,7 +67,7 @@ void ConvertWork(void* context) {
     if (c->paletteCount == 0 && NeedsDefaultPalette(c->frames)) {
         c->fallbackPalette = BuildDefaultPalette();
         if (!c->fallbackPalette)
-            return; // stays FLT_ERR_ARGS, as callers have always seen it
+            return; // FLT_ERR_ARGS, not FLT_ERR_MEMORY: the status hosts get for this
         c->palette = c->fallbackPalette;
         c->paletteCount = 256;
     }

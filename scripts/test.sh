@@ -1,18 +1,21 @@
 #!/bin/bash
-# Sets up a fresh Debian machine (as root) and builds and tests everything:
-# the native Linux build, the same under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the many-thread test under ThreadSanitizer, the 32-bit Windows DLL cross-built
-# with mingw-w64 and tested under Wine, and the release built reproducibly.
-# Re-running it on a machine that has everything skips the installs.
+# Sets up a fresh Debian machine (as root) and builds and tests everything: the
+# formatting of every tracked C and C++ file, the native Linux build, the same tree built
+# with clang, the native build under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# many-thread test under ThreadSanitizer, the 32-bit Windows DLL cross-built with
+# mingw-w64 and tested under Wine, the release built reproducibly, and a short run of
+# every fuzz target. Re-running it on a machine that has everything skips the installs.
 # Exits non-zero when any step or any test fails.
+# No -e: every step runs whatever the ones before it gave, and the failures are listed
+# together at the end.
 set -uo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgif-dev libpng-dev
-          libbenchmark-dev gifsicle git zip unzip
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgif-dev
+          libpng-dev libbenchmark-dev gifsicle git zip unzip
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
           imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
@@ -55,6 +58,46 @@ run_suite() { # name, build dir, configure arguments...
     if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure; then
         failures+=("$name (tests)")
     fi
+}
+
+# Every tracked C and C++ file must be as clang-format leaves it (.clang-format at the
+# root); the files that are not are named, with what would change.
+format_check() {
+    step "format: clang-format on every tracked C and C++ file"
+    local files=() file
+    while IFS= read -r -d '' file; do
+        if [ -f "$file" ]; then files+=("$file"); fi
+    done < <(git -c safe.directory="$root" ls-files -z -- '*.c' '*.cpp' '*.h')
+    if [ ${#files[@]} -eq 0 ]; then
+        echo "no tracked C or C++ file found: is this a git checkout?"
+        failures+=("format")
+        return
+    fi
+    if ! clang-format --dry-run -Werror "${files[@]}"; then
+        failures+=("format")
+        return
+    fi
+    echo "${#files[@]} files formatted"
+}
+
+# The native tree built with clang, warnings as errors: clang warns where g++ does not
+# (its -Wconversion includes -Wsign-conversion). Its tests are the native suite's, so
+# they are not run again.
+clang_build() {
+    local dir=build/clang
+    step "clang: configure and build"
+    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ >"$dir.configure.log" 2>&1; then
+        cat "$dir.configure.log"
+        failures+=("clang (configure)")
+        return
+    fi
+    if ! cmake --build "$dir" -j "$jobs" >"$dir.log" 2>&1; then
+        grep -E "error:|FAILED:" "$dir.log" | head -40
+        failures+=("clang (build)")
+        return
+    fi
+    echo "built with $(clang --version | head -1)"
 }
 
 # Wine's first process starts services that inherit its output pipes; preparing a
@@ -183,7 +226,9 @@ release_checks() {
 install_packages || { echo "set-up failed"; exit 1; }
 mkdir -p build
 
+format_check
 run_suite "linux" build/linux
+clang_build
 run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 thread_sanitizer
 step "win32: preparing Wine"

@@ -359,7 +359,8 @@ TEST_F(ConvertBufToBmpTest, EightThreadsGiveIdenticalPictures) {
 }
 
 #ifndef _WIN32
-// Platform calls made to fail on purpose, natively: each failure row of the conversion.
+// Platform calls made to fail on purpose, natively: every call the conversion makes, one
+// at a time, and the status and record each failure gives.
 // The working memory of one conversion of a stream without colour tables is taken in
 // this order: the frame record, the fallback palette, the bitmap description, the index
 // buffer.

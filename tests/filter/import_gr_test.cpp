@@ -400,7 +400,8 @@ TEST_F(ImportGRTest, AResultRecordThatCannotBeWrittenIsAFault) {
 }
 
 #ifndef _WIN32
-// Platform calls made to fail on purpose, natively: each failure row of the import.
+// Platform calls made to fail on purpose, natively: every call the import makes, one at
+// a time, and the status and record each failure gives.
 TEST_F(ImportGRTest, PlatformFailures) {
     struct Case {
         const char* call;

@@ -1,5 +1,5 @@
-// The regression inputs of tests/data/regress (the fuzzing campaign's finds and hostile
-// inputs made to its pattern) through the loaded module: every file goes to
+// The regression inputs of tests/data/regress (minimised fuzz finds and hostile inputs of
+// the same kinds) through the loaded module: every file goes to
 // GetImageInfo, ConvertBufToBmp and ImportGR, each gives a status of its contract, the
 // three agree on the canvas, and no call leaves working memory, graphics objects or an
 // open file behind.

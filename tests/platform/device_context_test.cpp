@@ -206,7 +206,7 @@ TEST_F(DeviceContext, BitBltCopiesClippedToBothBitmaps) {
             BitBlt(target, c.x, c.y, c.width, c.height, source, c.sourceX, c.sourceY, SRCCOPY));
         for (int y = 0; y < height; y++) {
             for (int x = 0; x < width; x++) {
-                const uint8_t* pixel = targetBits + y * stride + x * 3;
+                const uint8_t* pixel = targetBits + size_t(y) * stride + x * 3;
                 bool drawn = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
                 uint8_t expected[3] = {0xEE, 0xEE, 0xEE};
                 if (drawn) {
@@ -251,8 +251,8 @@ TEST_F(DeviceContext, BitBltWithinOneBitmapCopiesTheOldPixels) {
                 bool moved = x >= 1 && x < 6 && pictureRow >= 1 && pictureRow < 4;
                 int fromRow = moved ? (rows < 0 ? y - 1 : y + 1) : y;
                 const uint8_t* expected =
-                    before.data() + fromRow * stride + (moved ? x - 1 : x) * 3;
-                ASSERT_EQ(std::memcmp(bits + y * stride + x * 3, expected, 3), 0)
+                    before.data() + size_t(fromRow) * stride + (moved ? x - 1 : x) * 3;
+                ASSERT_EQ(std::memcmp(bits + size_t(y) * stride + x * 3, expected, 3), 0)
                     << "at " << x << ", " << y;
             }
         }

@@ -18,7 +18,7 @@ namespace {
 HPALETTE MakePalette(std::vector<PALETTEENTRY>* entries) {
     entries->resize(256);
     for (int i = 0; i < 256; i++)
-        (*entries)[i] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+        (*entries)[size_t(i)] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
     Bytes record(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
     LOGPALETTE* logical = reinterpret_cast<LOGPALETTE*>(record.data());
     logical->palVersion = 0x300;
@@ -42,13 +42,13 @@ void ExpectPaletteRecord(const WmfRecord& record, const PALETTEENTRY* entries, s
 void ExpectTransferRecord(const ImportRecording& recording, const WmfRecord& record) {
     const int32_t width = recording.width, height = recording.height;
     size_t stride = DibStride(width);
-    EXPECT_EQ(record.words, 3 + 8 + (sizeof(BITMAPINFOHEADER) + stride * height) / 2);
+    EXPECT_EQ(record.words, 3 + 8 + (sizeof(BITMAPINFOHEADER) + stride * size_t(height)) / 2);
     // Raster operation low word first, then source y and x, extent (height first),
     // destination y and x.
     const uint16_t kParams[8] = {0x0020, 0x00CC, 0, 0, uint16_t(height), uint16_t(width), 0, 0};
     for (size_t i = 0; i < 8; i++)
         EXPECT_EQ(ParamWord(record, i), kParams[i]) << "parameter " << i;
-    ASSERT_GE(record.paramBytes, 16 + sizeof(BITMAPINFOHEADER) + stride * height);
+    ASSERT_GE(record.paramBytes, 16 + sizeof(BITMAPINFOHEADER) + stride * size_t(height));
     BITMAPINFOHEADER header;
     std::memcpy(&header, record.params + 16, sizeof header);
     EXPECT_EQ(header.biSize, sizeof header);
@@ -57,7 +57,7 @@ void ExpectTransferRecord(const ImportRecording& recording, const WmfRecord& rec
     EXPECT_EQ(header.biPlanes, 1);
     EXPECT_EQ(header.biBitCount, 24);
     EXPECT_EQ(header.biCompression, DWORD(BI_RGB));
-    EXPECT_EQ(header.biSizeImage, DWORD(stride * height));
+    EXPECT_EQ(header.biSizeImage, DWORD(stride * size_t(height)));
     EXPECT_EQ(header.biXPelsPerMeter, 0);
     EXPECT_EQ(header.biYPelsPerMeter, 0);
     EXPECT_EQ(header.biClrUsed, 0u);
@@ -93,7 +93,7 @@ HMETAFILE RecordImport(ImportRecording* recording) {
     for (int32_t y = 0; y < height; y++)
         for (size_t pad = size_t(width) * 3; pad < stride; pad++)
             bits[size_t(y) * stride + pad] = 0xAB;
-    recording->sourcePixels.assign(bits, bits + stride * height);
+    recording->sourcePixels.assign(bits, bits + stride * size_t(height));
     HGDIOBJ previous = SelectObject(memoryDc, bitmap);
     EXPECT_NE(previous, nullptr);
 

@@ -155,15 +155,15 @@ Bytes PlayTransfers(const std::vector<int>& transfers, POINT origin, Bytes* sour
 
 // Whether target pixel (x, y) holds source pixel (sourceX, sourceY), both top-down.
 bool Holds(const Bytes& target, int x, int y, const Bytes& source, int sourceX, int sourceY) {
-    return std::memcmp(target.data() + y * DibStride(8) + x * 3,
-                       source.data() + sourceY * DibStride(5) + sourceX * 3, 3) == 0;
+    return std::memcmp(target.data() + size_t(y) * DibStride(8) + x * 3,
+                       source.data() + size_t(sourceY) * DibStride(5) + sourceX * 3, 3) == 0;
 }
 
 int UntouchedPixels(const Bytes& target) {
     int count = 0;
     for (int y = 0; y < 6; y++)
         for (int x = 0; x < 8; x++)
-            count += target[y * DibStride(8) + x * 3] == kUntouched;
+            count += target[size_t(y) * DibStride(8) + size_t(x) * 3] == kUntouched;
     return count;
 }
 

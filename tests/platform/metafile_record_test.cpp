@@ -140,8 +140,8 @@ TEST_F(MetafileRecording, TransfersHoldTheWholeSourceBitmap) {
     EXPECT_EQ(dib.biWidth, 5);
     EXPECT_EQ(dib.biHeight, 3);
     for (int row = 0; row < 3; row++)
-        EXPECT_EQ(std::memcmp(part.params + 16 + sizeof dib + row * DibStride(5),
-                              bits + (2 - row) * DibStride(5), 15),
+        EXPECT_EQ(std::memcmp(part.params + 16 + sizeof dib + size_t(row) * DibStride(5),
+                              bits + size_t(2 - row) * DibStride(5), 15),
                   0)
             << "row " << row;
 

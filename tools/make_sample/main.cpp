@@ -24,8 +24,9 @@ int main(int argc, char** argv) {
     Bytes gif;
     PutHeader(gif, w, h, 0xF7);
     PutColourTable(gif, 256, palette);
-    PutExtension(gif, 0xFE, Bytes{'g', 'i', 'f', 'i', 'm', 'p', 'o', 'r', 't', ' ', 's', 'a',
-                                  'm', 'p', 'l', 'e'});
+    PutExtension(
+        gif, 0xFE,
+        Bytes{'g', 'i', 'f', 'i', 'm', 'p', 'o', 'r', 't', ' ', 's', 'a', 'm', 'p', 'l', 'e'});
 
     // Frame 1: a diagonal colour ramp over the whole screen.
     Bytes ramp(w * h);
