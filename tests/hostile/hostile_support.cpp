@@ -4,6 +4,7 @@
 #include "tests/filter/loaded_filter.h"
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
+#include "tests/support/process_figures.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,16 +14,8 @@
 #else
 #include "platform/platform_testing.h"
 
-#include <dirent.h>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define HOSTILE_SANITIZED 1
-// The sanitizers' allocators stand in for malloc and report their own figure.
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace {
@@ -46,18 +39,7 @@ int64_t PrivateBytes() {
                    sizeof(counters)) &&
         counters.PrivateUsage > 0)
         return int64_t(counters.PrivateUsage);
-    int64_t committed = 0;
-    MEMORY_BASIC_INFORMATION region;
-    const char* address = nullptr;
-    while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region)) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            committed += int64_t(region.RegionSize);
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= address)
-            break;
-        address = next;
-    }
-    return committed;
+    return ProcessMemoryInUse();
 }
 
 // The process's handle count; where the system does not keep it (Wine reports 0), the
@@ -67,24 +49,7 @@ int64_t HandleFigure() {
     DWORD count = 0;
     if (GetProcessHandleCount(GetCurrentProcess(), &count) && count > 0)
         return count;
-    HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!probe)
-        return -1;
-    CloseHandle(probe);
-    return int64_t(reinterpret_cast<uintptr_t>(probe));
-}
-#else
-int64_t OpenDescriptors() {
-    DIR* folder = opendir("/proc/self/fd");
-    if (!folder)
-        return -1;
-    int64_t count = 0;
-    while (const dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] != '.')
-            count++;
-    }
-    closedir(folder);
-    return count; // the listing's own descriptor included, the same every time
+    return ProcessHandleFigure();
 }
 #endif
 
@@ -254,13 +219,8 @@ ProcessFigures MeasureProcess() {
     figures.bytesInUse = PrivateBytes();
     figures.handles = HandleFigure();
 #else
-#ifdef HOSTILE_SANITIZED
-    figures.bytesInUse = int64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    struct mallinfo2 heap = mallinfo2();
-    figures.bytesInUse = int64_t(heap.uordblks + heap.hblkhd);
-#endif
-    figures.handles = OpenDescriptors();
+    figures.bytesInUse = ProcessMemoryInUse();
+    figures.handles = ProcessHandleFigure();
     figures.files = PlatformLiveFileHandles();
     figures.globalBlocks = PlatformLiveGlobalBlocks();
 #endif

@@ -5,6 +5,7 @@
 // unloads it.
 #include "host/filter_module.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/process_figures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,14 +17,6 @@
 #include "tests/support/gdi_counter.h"
 #else
 #include "platform/platform_testing.h"
-
-#include <dirent.h>
-#include <malloc.h>
-#endif
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define LIFETIME_SANITIZED 1
-extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 namespace {
@@ -39,59 +32,15 @@ struct Figures {
     int64_t heapBlocks; // natively: live blocks of every platform heap
 };
 
-#ifdef _WIN32
-int64_t NextHandleValue() {
-    HANDLE probe = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (!probe)
-        return -1;
-    CloseHandle(probe);
-    return int64_t(reinterpret_cast<uintptr_t>(probe));
-}
-
-// Wine reports no private bytes, so committed private regions are added up.
-int64_t CommittedPrivateBytes() {
-    int64_t committed = 0;
-    MEMORY_BASIC_INFORMATION region;
-    const char* address = nullptr;
-    while (VirtualQuery(address, &region, sizeof(region)) == sizeof(region)) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
-            committed += int64_t(region.RegionSize);
-        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-        if (next <= address)
-            break;
-        address = next;
-    }
-    return committed;
-}
-#else
-int64_t OpenDescriptors() {
-    DIR* folder = opendir("/proc/self/fd");
-    if (!folder)
-        return -1;
-    int64_t count = 0;
-    while (const dirent* entry = readdir(folder))
-        count += entry->d_name[0] != '.';
-    closedir(folder);
-    return count;
-}
-#endif
-
 Figures Measure() {
     Figures f = {};
+    f.handles = ProcessHandleFigure();
+    f.bytes = ProcessMemoryInUse();
 #ifdef _WIN32
-    f.handles = NextHandleValue();
-    f.bytes = CommittedPrivateBytes();
     f.heaps = int64_t(GetProcessHeaps(0, nullptr));
     f.gdiObjects = LiveGdiObjectsOfModule();
     f.heapBlocks = -1;
 #else
-    f.handles = OpenDescriptors();
-#ifdef LIFETIME_SANITIZED
-    f.bytes = int64_t(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 heap = mallinfo2();
-    f.bytes = int64_t(heap.uordblks + heap.hblkhd);
-#endif
     f.heaps = PlatformLiveHeaps();
     f.gdiObjects = PlatformLiveGdiObjects();
     f.heapBlocks = PlatformLiveHeapBlocks();
