@@ -4,17 +4,17 @@
 // opaque and their rows lie end to end there, otherwise into indices (or, for small
 // transparent frames, colour table words) drawn row by row in display order; the white
 // background is written only where the first drawn frame does not cover it.
-#include "compositor.h"
+#include "gif/compositor.h"
 
 #include <cstring>
 
-#include "default_palette.h"
-#include "frame_colours.h"
-#include "word_rows.h"
-#include "gif_memory.h"
-#include "interlace.h"
-#include "frame_decoding.h"
-#include "lzw_fast_decoder.h"
+#include "gif/default_palette.h"
+#include "gif/frame_colours.h"
+#include "gif/word_rows.h"
+#include "gif/gif_memory.h"
+#include "gif/interlace.h"
+#include "gif/frame_decoding.h"
+#include "gif/lzw_fast_decoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #ifndef GIF_COMPOSITOR_H
 #define GIF_COMPOSITOR_H
 
-#include "gif_status.h"
-#include "gif_stream.h"
+#include "gif/gif_status.h"
+#include "gif/gif_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Colours of the fallback palette.
-#include "default_palette.h"
+#include "gif/default_palette.h"
 
 namespace {
 const int kGreys = 20;

@@ -1,7 +1,7 @@
 // Palette to canvas pixels: the per-index pixel table of a frame and the row loops. A
 // pixel is written as a four-byte store whose spare byte the next pixel overwrites; the
 // last one of a run takes three bytes, so that nothing past the run is touched.
-#include "frame_colours.h"
+#include "gif/frame_colours.h"
 
 #include <cstring>
 
@@ -129,17 +129,6 @@ void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key) {
 void PackFramePixels(const FrameColours* colours, uint8_t* bytes) {
     for (int i = 0; i < 256; i++)
         Store3(bytes + 3 * i, colours->pixel[i]);
-}
-
-void FillWordsOfIndex(uint8_t* words, size_t count, uint8_t index, const FrameColours* colours) {
-    for (size_t i = 0; i < count; i++, words += 4)
-        Store4(words, colours->pixel[index]);
-}
-
-void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours) {
-    const uint32_t pixel = colours->pixel[index];
-    for (size_t i = 0; i < count; i++, pixels += 3)
-        Store3(pixels, pixel);
 }
 
 void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,

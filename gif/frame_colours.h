@@ -35,12 +35,6 @@ void BuildFrameColours(FrameColours* colours, const FrameColoursKey* key);
 // for decoding straight into the canvas (768 bytes).
 void PackFramePixels(const FrameColours* colours, uint8_t* bytes);
 
-// Writes count copies of the pixel of index to the canvas run at pixels.
-void FillPixelsOfIndex(uint8_t* pixels, size_t count, uint8_t index, const FrameColours* colours);
-
-// Writes count copies of the table word of index (its pixel and drawn mark) at words.
-void FillWordsOfIndex(uint8_t* words, size_t count, uint8_t index, const FrameColours* colours);
-
 // Writes the pixels of width indices (at least 1) to the canvas row at pixels, every
 // index drawn. Writes exactly 3 x width bytes.
 void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,

@@ -1,10 +1,10 @@
 // Choosing the decoder of a frame, and completing what it leaves short.
-#include "frame_decoding.h"
+#include "gif/frame_decoding.h"
 
 #include <cstring>
 
-#include "lzw_decoder.h"
-#include "lzw_fast_decoder.h"
+#include "gif/lzw_decoder.h"
+#include "gif/lzw_fast_decoder.h"
 
 namespace {
 

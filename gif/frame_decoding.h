@@ -5,7 +5,7 @@
 #ifndef GIF_FRAME_DECODING_H
 #define GIF_FRAME_DECODING_H
 
-#include "gif_stream.h"
+#include "gif/gif_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // GIF stream parser: the block walk of the GIF89a document (header, logical screen
 // descriptor, colour tables, extensions, image descriptors, sub-block chains).
-#include "gif_stream.h"
+#include "gif/gif_stream.h"
 
-#include "gif_memory.h"
+#include "gif/gif_memory.h"
 
 #include <cstddef>
 

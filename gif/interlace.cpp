@@ -1,6 +1,6 @@
 // The interlaced row order: the data row of each display row, and the in-place move of
 // a frame's rows from data order into display order.
-#include "interlace.h"
+#include "gif/interlace.h"
 
 #include <cstddef>
 #include <cstring>

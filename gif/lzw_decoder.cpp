@@ -1,10 +1,10 @@
 // LZW frame decoder, stepwise: one table step per index, written through the row
 // cursor in display order; the code reader; the cursor.
-#include "lzw_decoder.h"
+#include "gif/lzw_decoder.h"
 
 #include <cstring>
 
-#include "interlace.h"
+#include "gif/interlace.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #ifndef GIF_LZW_DECODER_H
 #define GIF_LZW_DECODER_H
 
-#include "gif_status.h"
-#include "gif_stream.h"
+#include "gif/gif_status.h"
+#include "gif/gif_stream.h"
 
 #include <cstdint>
 

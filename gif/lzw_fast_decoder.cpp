@@ -3,7 +3,7 @@
 // followed by the first index of the current one, and those lie side by side. So an
 // entry is just where that string starts in the output and how long it is, and
 // expanding a code is one short copy from earlier output.
-#include "lzw_fast_decoder.h"
+#include "gif/lzw_fast_decoder.h"
 
 #include <cstddef>
 #include <cstring>

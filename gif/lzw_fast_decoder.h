@@ -5,7 +5,7 @@
 #ifndef GIF_LZW_FAST_DECODER_H
 #define GIF_LZW_FAST_DECODER_H
 
-#include "gif_stream.h"
+#include "gif/gif_stream.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // are taken from the canvas by a mask made of the words' marks, and the group is written
 // back as one 8-byte and one 4-byte store. Undrawn pixels are rewritten with the bytes
 // they had; nothing outside the rows' pixels is read or written.
-#include "shuffled_word_rows.h"
+#include "gif/shuffled_word_rows.h"
 
 #include <cstring>
 
-#include "frame_colours.h"
+#include "gif/frame_colours.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 

@@ -1,8 +1,8 @@
 // The choice of the word drawer.
-#include "word_rows.h"
+#include "gif/word_rows.h"
 
-#include "frame_colours.h"
-#include "shuffled_word_rows.h"
+#include "gif/frame_colours.h"
+#include "gif/shuffled_word_rows.h"
 
 void DrawRowOfDrawnWords(uint8_t* pixels, const uint8_t* words, size_t width) {
     DrawRowsOfDrawnWords(pixels, 0, words, width, 1);

@@ -9,6 +9,7 @@
 #include "tests/support/fallback_palette.h"
 #include "tests/support/dib_section.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/import_source.h"
 
 #include <gtest/gtest.h>
 
@@ -41,13 +42,6 @@ struct Imported {
     FilterStatus status;
     ImportResult record;
 };
-
-// The host's ImportSource: 12 bytes of its own, then the path.
-Bytes SourceFor(const std::string& path) {
-    Bytes source(12 + path.size() + 1, 0xEE);
-    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
-    return source;
-}
 
 Imported Import(const std::string& path, uint32_t hostValue = 1) {
     Bytes source = SourceFor(path);

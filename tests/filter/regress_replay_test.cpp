@@ -5,6 +5,8 @@
 // open file behind.
 #include "tests/filter/module_test_fixture.h"
 
+#include "tests/support/import_source.h"
+
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -137,8 +139,7 @@ TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBeh
         }
         EXPECT_TRUE(CountLive() == before) << "ConvertBufToBmp left objects alive";
 
-        std::vector<uint8_t> source(12 + path.size() + 1, 0xEE);
-        std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+        const Bytes source = SourceFor(path);
         ImportResult imported = {};
         FilterStatus import =
             filter.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &imported, 0);

@@ -174,12 +174,6 @@ std::string Describe(const ImportOutcome& o) {
     return text;
 }
 
-Bytes SourceFor(const std::string& path) {
-    Bytes source(12 + path.size() + 1, 0xEE);
-    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
-    return source;
-}
-
 ImportOutcome ImportFile(const std::string& path) {
     Bytes source = SourceFor(path);
     ImportResult record = {};

@@ -7,6 +7,7 @@
 
 #include "filter/filter_api.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/import_source.h"
 
 #include <cstdint>
 #include <string>
@@ -55,8 +56,6 @@ struct ImportOutcome {
 bool operator==(const ImportOutcome& a, const ImportOutcome& b);
 std::string Describe(const ImportOutcome& outcome);
 
-// The host's ImportSource for path: 12 bytes of its own, then the path.
-Bytes SourceFor(const std::string& path);
 ImportOutcome ImportFile(const std::string& path);
 
 // Writes bytes to a new file beside the test program; returns its name.

@@ -5,6 +5,7 @@
 // Usage: canvas_limits [STEP [LIMIT]]
 #include "host/filter_module.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/import_source.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,8 +42,7 @@ bool Imports(const FilterModule& module, const Bytes& gif) {
         return false;
     }
     std::fclose(file);
-    Bytes source(12 + path.size() + 1, 0xEE);
-    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+    const Bytes source = SourceFor(path);
     ImportResult result = {};
     const FilterStatus status =
         module.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);

@@ -5,6 +5,7 @@
 // unloads it.
 #include "host/filter_module.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/import_source.h"
 #include "tests/support/process_figures.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,7 @@ bool ImportRound(const std::string& path, std::string* problem) {
         return false;
     }
 #endif
-    // The host's ImportSource: 12 bytes of its own, then the path.
-    Bytes source(12 + path.size() + 1, 0xEE);
-    std::memcpy(source.data() + 12, path.c_str(), path.size() + 1);
+    const Bytes source = SourceFor(path);
     ImportResult result = {};
     const FilterStatus status =
         module.importGR(1, reinterpret_cast<const ImportSource*>(source.data()), &result, 0);
