@@ -29,12 +29,12 @@ int main(int argc, char** argv) {
             bytes.insert(bytes.end(), chunk, chunk + n);
         std::fclose(file);
     }
-    GifFrame* frames = nullptr;
+    GifStream stream;
     long long pixels = 0;
-    ParseGifStream(bytes.data(), uint32_t(bytes.size()), nullptr, nullptr, nullptr, &frames);
-    for (const GifFrame* frame = frames; frame; frame = frame->next)
+    ParseGifStream(bytes.data(), uint32_t(bytes.size()), GIF_RECORD_FRAMES, &stream);
+    for (const GifFrame* frame = stream.frames; frame; frame = frame->next)
         pixels += static_cast<long long>(FrameWidth(frame)) * FrameHeight(frame);
-    FreeFrameList(frames);
+    ReleaseGifStream(&stream);
 
     GifStatus status = GifimportComposeOnce(bytes.data(), uint32_t(bytes.size()));
     std::printf("frame pixels %lld status %u\n", pixels, unsigned(status));

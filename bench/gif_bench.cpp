@@ -42,22 +42,18 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes) {
 
 // Counts the frames and their pixels with our parser.
 bool MeasureFrames(BenchFile* file) {
-    GifFrame* frames = nullptr;
-    const uint8_t* header = nullptr;
-    int ok = ParseGifStream(file->bytes.data(), uint32_t(file->bytes.size()), &header, nullptr,
-                            nullptr, &frames);
+    GifStream stream;
+    const bool ok = ParseGifStream(file->bytes.data(), uint32_t(file->bytes.size()),
+                                   GIF_RECORD_FRAMES, &stream) == GIF_STATUS_OK;
     file->framePixels = 0;
     file->frameCount = 0;
-    for (const GifFrame* frame = frames; frame; frame = frame->next) {
+    for (const GifFrame* frame = stream.frames; frame; frame = frame->next) {
         file->framePixels += int64_t(FrameWidth(frame)) * FrameHeight(frame);
         file->frameCount++;
     }
-    CanvasSize canvas = {header ? header[6] | (header[7] << 8) : 0,
-                         header ? header[8] | (header[9] << 8) : 0};
-    GrowCanvasToFrames(&canvas, frames);
-    file->canvasWidth = canvas.width;
-    file->canvasHeight = canvas.height;
-    FreeFrameList(frames);
+    file->canvasWidth = stream.canvas.width;
+    file->canvasHeight = stream.canvas.height;
+    ReleaseGifStream(&stream);
     return ok && file->frameCount > 0;
 }
 

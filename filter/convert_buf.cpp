@@ -29,10 +29,9 @@ struct Conversion {
     FilterStatus status;
     WaitCursor cursor;
     int cursorShown;
-    const uint8_t* header;
+    GifStream stream;
     const uint8_t* palette;
     int32_t paletteCount;
-    GifFrame* frames;
     int32_t fillFlag;
     uint8_t* fallbackPalette; // owned by the call when not null
     void* pixels;
@@ -43,8 +42,10 @@ void ConvertWork(void* context) {
     Conversion* c = static_cast<Conversion*>(context);
     ShowWaitCursor(&c->cursor);
     c->cursorShown = 1;
-    if (!c->result || !c->buffer || c->size == 0)
-        return; // the record is not touched
+    if (!c->result || !c->buffer || c->size == 0) {
+        c->status = FLT_ERR_ARGS; // the record is not touched
+        return;
+    }
 
     BmpResult* result = c->result;
     result->bitmap = nullptr;
@@ -52,33 +53,35 @@ void ConvertWork(void* context) {
     result->height = 0;
     result->resolution = 0;
 
-    if (!ParseGifStream(c->buffer, c->size, &c->header, &c->palette, &c->paletteCount,
-                        &c->frames)) {
-        c->status = FLT_ERR_FORMAT;
+    // A malformed stream, or a frame record that cannot be had.
+    const GifStatus parsed = ParseGifStream(c->buffer, c->size, GIF_RECORD_FRAMES, &c->stream);
+    if (parsed != GIF_STATUS_OK) {
+        c->status = parsed;
         return;
     }
+    c->palette = c->stream.globalPalette;
+    c->paletteCount = c->stream.globalCount;
     // White rectangles for disposal 2 only when the stream brings its own colours.
     if (c->palette)
         c->fillFlag = 1;
-    if (!c->frames) {
+    if (!c->stream.frames) {
         c->status = FLT_ERR_FORMAT;
         return;
     }
-    if (c->paletteCount == 0 && NeedsDefaultPalette(c->frames)) {
+    if (c->paletteCount == 0 && NeedsDefaultPalette(c->stream.frames)) {
         c->fallbackPalette = BuildDefaultPalette();
-        if (!c->fallbackPalette)
-            return; // FLT_ERR_ARGS, not FLT_ERR_MEMORY: the status hosts get for this
+        if (!c->fallbackPalette) {
+            c->status = FLT_ERR_ARGS; // not FLT_ERR_MEMORY: the status hosts get for this
+            return;
+        }
         c->palette = c->fallbackPalette;
         c->paletteCount = 256;
     }
 
-    CanvasSize canvas = {c->header[6] | (c->header[7] << 8), c->header[8] | (c->header[9] << 8)};
+    const CanvasSize canvas = c->stream.canvas;
     result->width = canvas.width;
     result->height = canvas.height;
     result->resolution = FILTER_RESOLUTION_DPI;
-    GrowCanvasToFrames(&canvas, c->frames);
-    result->width = canvas.width;
-    result->height = canvas.height;
 
     c->createdBitmap = CreateCanvasBitmap(canvas.width, canvas.height, 24, &c->pixels, nullptr);
     result->bitmap = c->createdBitmap;
@@ -86,9 +89,9 @@ void ConvertWork(void* context) {
         c->status = FLT_ERR_MEMORY;
         return;
     }
-    c->status =
-        ComposeFrames(c->frames, canvas.width, canvas.height, static_cast<uint8_t*>(c->pixels),
-                      c->palette, c->paletteCount, c->fillFlag, c->header);
+    c->status = ComposeFrames(c->stream.frames, canvas.width, canvas.height,
+                              static_cast<uint8_t*>(c->pixels), c->palette, c->paletteCount,
+                              c->fillFlag, c->buffer);
 }
 
 } // namespace
@@ -99,12 +102,13 @@ extern "C" FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const uint8_t*
     c.result = result;
     c.buffer = buffer;
     c.size = size;
-    c.status = FLT_ERR_ARGS;
+    c.status = FLT_ERR_INTERNAL; // every way out of the work names its status
     if (!RunGuarded(ConvertWork, &c))
         c.status = FLT_ERR_FAULT;
 
-    // Clean-up, unguarded, in the order resources were taken.
-    FreeFrameList(c.frames);
+    // Clean-up, unguarded: the working memory, the bitmap unless it is handed out, and
+    // last the cursor, which the work showed first.
+    ReleaseGifStream(&c.stream);
     if (c.fallbackPalette)
         GifMemFree(c.fallbackPalette);
     if (c.status != FLT_OK && c.createdBitmap) {

@@ -1,5 +1,6 @@
 // GetImageInfo: canvas size and resolution of a GIF in memory, from one walk over its
-// block structure. No image data is decoded, and no fault guard is needed since the
+// block structure that grows the canvas as it goes. No image data is decoded and no
+// frame is recorded, so the answer needs no memory; no fault guard is needed since the
 // walk never reads outside the buffer.
 #include "filter/filter_api.h"
 
@@ -22,20 +23,14 @@ extern "C" FilterStatus WINAPI GetImageInfo(const uint8_t* buffer, uint32_t size
     if (resolution)
         *resolution = 0;
 
-    const uint8_t* header = nullptr;
-    GifFrame* frames = nullptr;
-    if (!ParseGifStream(buffer, size, &header, nullptr, nullptr, &frames)) {
-        FreeFrameList(frames);
+    GifStream stream;
+    if (ParseGifStream(buffer, size, GIF_SKIP_FRAME_RECORDS, &stream) != GIF_STATUS_OK)
         return FLT_ERR_FORMAT;
-    }
     if (canvasSize) {
-        CanvasSize canvas = {header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
-        GrowCanvasToFrames(&canvas, frames);
-        canvasSize[0] = canvas.width;
-        canvasSize[1] = canvas.height;
+        canvasSize[0] = stream.canvas.width;
+        canvasSize[1] = stream.canvas.height;
     }
     if (resolution)
         *resolution = FILTER_RESOLUTION_DPI;
-    FreeFrameList(frames);
     return FLT_OK;
 }

@@ -71,12 +71,12 @@ int FuzzWithinBudget(const uint8_t* data, size_t size) {
         return 1;
     if (uint64_t(canvas[0]) * uint64_t(canvas[1]) > kFuzzMaxCanvasPixels)
         return 0;
-    GifFrame* frames = nullptr;
-    ParseGifStream(data, uint32_t(size), nullptr, nullptr, nullptr, &frames);
+    GifStream stream;
+    ParseGifStream(data, uint32_t(size), GIF_RECORD_FRAMES, &stream);
     uint64_t framePixels = 0;
-    for (const GifFrame* frame = frames; frame; frame = frame->next)
+    for (const GifFrame* frame = stream.frames; frame; frame = frame->next)
         framePixels += uint64_t(FrameWidth(frame)) * uint64_t(FrameHeight(frame));
-    FreeFrameList(frames);
+    ReleaseGifStream(&stream);
     return framePixels <= kFuzzMaxFramePixels;
 }
 

@@ -20,17 +20,17 @@ int32_t ColourTableCount(uint8_t packed) {
 }
 
 // Steps over a sub-block chain starting at *pos. Positions are 64-bit so that stepping
-// past the end of a buffer of almost 4 GiB cannot wrap. Returns 0 when a size byte
-// would lie at or beyond the end.
-int SkipSubBlocks(const uint8_t* buffer, uint64_t size, uint64_t* pos) {
+// past the end of a buffer of almost 4 GiB cannot wrap. False when a size byte would
+// lie at or beyond the end.
+bool SkipSubBlocks(const uint8_t* buffer, uint64_t size, uint64_t* pos) {
     uint64_t p = *pos;
     for (;;) {
         if (p >= size)
-            return 0;
+            return false;
         uint8_t n = buffer[p];
         if (n == 0) {
             *pos = p + 1;
-            return 1;
+            return true;
         }
         p += uint64_t(n) + 1;
     }
@@ -47,16 +47,18 @@ void ApplyGraphicControl(GifFrame* frame, const uint8_t* blockSize) {
 }
 
 // Walks one image from its descriptor (pos just past the image separator) to past its
-// data's terminator, and fills frame (when given) with what it finds, the pending
-// graphic control applied. 0 when the image runs past the buffer.
-int WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifFrame* frame,
-              const uint8_t* pendingControl) {
+// data's terminator, grows the canvas over it, and fills frame (when given) with what
+// it finds, the pending graphic control applied. False when the image runs past the
+// buffer.
+bool WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifStream* stream,
+               GifFrame* frame, const uint8_t* pendingControl) {
     // Image Descriptor: 9 bytes; its packed fields are the last of them.
     const uint8_t* descriptor = buffer + *pos;
     if (*pos + 8 >= size)
-        return 0;
+        return false;
     uint8_t imagePacked = descriptor[8];
     *pos += 9;
+    GrowCanvasToFrame(&stream->canvas, descriptor);
     if (frame) {
         frame->descriptor = descriptor;
         frame->interlaced = (imagePacked & 0x40) ? 1 : 0;
@@ -72,7 +74,7 @@ int WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifFrame* fra
 
     // Table Based Image Data: the code size byte, then a sub-block chain.
     if (*pos >= size)
-        return 0;
+        return false;
     if (frame) {
         if (pendingControl)
             ApplyGraphicControl(frame, pendingControl);
@@ -85,81 +87,74 @@ int WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifFrame* fra
 
 } // namespace
 
-int IsGifSignature(const uint8_t* bytes) {
+bool IsGifSignature(const uint8_t* bytes) {
     return bytes[0] == 0x47 && bytes[1] == 0x49 && bytes[2] == 0x46 && bytes[3] == 0x38 &&
            (bytes[4] == 0x37 || bytes[4] == 0x39) && bytes[5] == 0x61;
 }
 
-int ParseGifStream(const uint8_t* buffer, uint32_t size, const uint8_t** header,
-                   const uint8_t** globalPalette, int32_t* globalCount, GifFrame** frames) {
-    if (header)
-        *header = nullptr;
-    if (globalPalette)
-        *globalPalette = nullptr;
-    if (globalCount)
-        *globalCount = 0;
-    if (frames)
-        *frames = nullptr;
-
-    if (!buffer || size < kHeaderSize)
-        return 0;
-    if (!IsGifSignature(buffer))
-        return 0;
-    if (header)
-        *header = buffer;
+GifStatus ParseGifStream(const uint8_t* buffer, uint32_t size, GifFrameRecords records,
+                         GifStream* stream) {
+    *stream = GifStream{};
+    if (!buffer || size < kHeaderSize || !IsGifSignature(buffer))
+        return GIF_STATUS_FORMAT;
 
     // Logical Screen Descriptor: the global colour table follows when bit 7 is set.
+    stream->screen.width = buffer[6] | (buffer[7] << 8);
+    stream->screen.height = buffer[8] | (buffer[9] << 8);
+    stream->canvas = stream->screen;
     uint64_t pos = kHeaderSize;
     uint8_t screenPacked = buffer[10];
     if (screenPacked & 0x80) {
-        int32_t count = ColourTableCount(screenPacked);
-        if (globalPalette)
-            *globalPalette = buffer + kHeaderSize;
-        if (globalCount)
-            *globalCount = count;
-        pos += 3 * uint64_t(count);
+        stream->globalPalette = buffer + kHeaderSize;
+        stream->globalCount = ColourTableCount(screenPacked);
+        pos += 3 * uint64_t(stream->globalCount);
     }
 
     const uint8_t* pendingControl = nullptr;
     GifFrame* tail = nullptr;
     for (;;) {
         if (pos >= size)
-            return 0;
+            return GIF_STATUS_FORMAT;
         uint8_t introducer = buffer[pos++];
         if (introducer == 0x00)
             continue; // stray zero bytes between blocks are skipped
         if (introducer == kTrailer)
-            return 1;
+            return GIF_STATUS_OK;
 
         if (introducer == kExtensionIntroducer) {
             if (pos >= size)
-                return 0;
+                return GIF_STATUS_FORMAT;
             uint8_t label = buffer[pos++];
             // The control block is read at fixed offsets from its block-size byte;
             // the block size itself is not trusted, it only starts the chain.
             if (label == kGraphicControlLabel)
                 pendingControl = buffer + pos;
             if (!SkipSubBlocks(buffer, size, &pos))
-                return 0;
+                return GIF_STATUS_FORMAT;
             continue;
         }
 
         if (introducer != kImageSeparator)
-            return 1; // not a block: the frames found so far stand
+            return GIF_STATUS_OK; // not a block: the frames found so far stand
 
         GifFrame* frame = nullptr;
-        if (frames) {
+        if (records == GIF_RECORD_FRAMES) {
             frame = AppendFrame(tail);
-            if (frame) {
-                if (!tail)
-                    *frames = frame;
-                tail = frame;
-            }
+            if (!frame)
+                return GIF_STATUS_MEMORY;
+            if (!tail)
+                stream->frames = frame;
+            tail = frame;
         }
-        if (!WalkImage(buffer, size, &pos, frame, pendingControl))
-            return 0;
+        if (!WalkImage(buffer, size, &pos, stream, frame, pendingControl))
+            return GIF_STATUS_FORMAT;
         pendingControl = nullptr;
     }
+}
+
+void ReleaseGifStream(GifStream* stream) {
+    FreeFrameList(stream->frames);
+    stream->frames = nullptr;
 }
 
 GifFrame* AppendFrame(GifFrame* head) {
@@ -185,15 +180,20 @@ void FreeFrameList(GifFrame* head) {
     }
 }
 
+void GrowCanvasToFrame(CanvasSize* size, const uint8_t* descriptor) {
+    const int32_t right =
+        (descriptor[0] | (descriptor[1] << 8)) + (descriptor[4] | (descriptor[5] << 8));
+    const int32_t bottom =
+        (descriptor[2] | (descriptor[3] << 8)) + (descriptor[6] | (descriptor[7] << 8));
+    if (right > size->width)
+        size->width = right;
+    if (bottom > size->height)
+        size->height = bottom;
+}
+
 void GrowCanvasToFrames(CanvasSize* size, const GifFrame* head) {
-    for (const GifFrame* frame = head; frame; frame = frame->next) {
-        int32_t right = FrameLeft(frame) + FrameWidth(frame);
-        int32_t bottom = FrameTop(frame) + FrameHeight(frame);
-        if (right > size->width)
-            size->width = right;
-        if (bottom > size->height)
-            size->height = bottom;
-    }
+    for (const GifFrame* frame = head; frame; frame = frame->next)
+        GrowCanvasToFrame(size, frame->descriptor);
 }
 
 int NeedsDefaultPalette(const GifFrame* head) {

@@ -4,6 +4,8 @@
 #ifndef GIF_GIF_STREAM_H
 #define GIF_GIF_STREAM_H
 
+#include "gif/gif_status.h"
+
 #include <cstdint>
 
 // One image of the stream. Every address points into the buffer that was walked, so
@@ -21,11 +23,24 @@ struct GifFrame {
     GifFrame* next;              // following frame in file order, null at the tail
 };
 
-// Canvas size in pixels, width first; grown in place by GrowCanvasToFrames.
+// Canvas size in pixels, width first.
 struct CanvasSize {
     int32_t width;
     int32_t height;
 };
+
+// What the walk of a stream found. Every address points into the walked buffer, which
+// must stay in place and unchanged while the record is used.
+struct GifStream {
+    CanvasSize screen;            // the logical screen of the header
+    CanvasSize canvas;            // the screen grown until every frame walked fits
+    const uint8_t* globalPalette; // the global colour table, or null
+    int32_t globalCount;          // its entries (2..256), or 0
+    GifFrame* frames;             // the frames in file order; null when none or not recorded
+};
+
+// Whether a walk records its frames or only grows the canvas over them.
+enum GifFrameRecords { GIF_SKIP_FRAME_RECORDS, GIF_RECORD_FRAMES };
 
 // Reads left, top, width and height (offsets 0, 2, 4, 6) of a frame's descriptor.
 inline int32_t FrameLeft(const GifFrame* frame) {
@@ -41,17 +56,21 @@ inline int32_t FrameHeight(const GifFrame* frame) {
     return frame->descriptor[6] | (frame->descriptor[7] << 8);
 }
 
-// 1 when the six bytes at bytes read GIF87a or GIF89a, else 0. Six bytes must be there.
-int IsGifSignature(const uint8_t* bytes);
+// True when the six bytes at bytes read GIF87a or GIF89a. Six bytes must be there.
+bool IsGifSignature(const uint8_t* bytes);
 
-// Walks the stream of size bytes at buffer. Each output is optional (null: not
-// wanted); every given output is cleared first. header receives the buffer's start,
-// globalPalette and globalCount the global colour table or null and 0, frames the head
-// of the frame list or null. Returns 1 on success, 0 on failure; no byte at or past
-// the end is ever read. After a failure the frame list may hold records already built:
-// release it with FreeFrameList whatever the result.
-int ParseGifStream(const uint8_t* buffer, uint32_t size, const uint8_t** header,
-                   const uint8_t** globalPalette, int32_t* globalCount, GifFrame** frames);
+// Walks the stream of size bytes at buffer into *stream, which is cleared first. The
+// walk ends at the trailer, or at a byte that starts no block (the frames found so far
+// stand). GIF_STATUS_FORMAT for a buffer that is null, shorter than 13 bytes, has no
+// GIF signature, or whose structure runs past its end; GIF_STATUS_MEMORY when a frame
+// record cannot be had, at once: a frame left out would change the picture. No byte at
+// or past the end is ever read. Release the record with ReleaseGifStream whatever the
+// result.
+GifStatus ParseGifStream(const uint8_t* buffer, uint32_t size, GifFrameRecords records,
+                         GifStream* stream);
+
+// Returns the frame records of stream to working memory and clears its list.
+void ReleaseGifStream(GifStream* stream);
 
 // Walks from head (or null) to the tail, allocates a zeroed record with
 // transparentIndex -1 and links it after the tail. Returns the new record, or null when
@@ -62,8 +81,11 @@ GifFrame* AppendFrame(GifFrame* head);
 // Returns every record of the list to working memory. A null head does nothing.
 void FreeFrameList(GifFrame* head);
 
-// For each frame, widens size to left + width and top + height where those are larger.
-// An empty list leaves size unchanged.
+// Widens size to the frame's left + width and top + height where those are larger
+// (sums of two 16-bit values, which cannot overflow).
+void GrowCanvasToFrame(CanvasSize* size, const uint8_t* descriptor);
+
+// GrowCanvasToFrame for each frame of the list. An empty list leaves size unchanged.
 void GrowCanvasToFrames(CanvasSize* size, const GifFrame* head);
 
 // 1 when at least one frame has no local colour table, else 0 (also for an empty list).

@@ -372,8 +372,9 @@ TEST_F(ConvertBufToBmpTest, PlatformFailures) {
         bool sizeSet; // width, height and resolution were set before the failure
     };
     const Case cases[] = {
-        {"HeapAlloc", 1, FLT_ERR_ARGS, false},  // the fallback palette
-        {"HeapAlloc", 2, FLT_ERR_MEMORY, true}, // the bitmap description
+        {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the frame record
+        {"HeapAlloc", 1, FLT_ERR_ARGS, false},   // the fallback palette
+        {"HeapAlloc", 2, FLT_ERR_MEMORY, true},  // the bitmap description
         {"CreateDIBSection", 0, FLT_ERR_MEMORY, true},
         {"CreateDIBSection.pixels", 0, FLT_ERR_MEMORY, true},
         {"HeapAlloc", 3, FLT_ERR_MEMORY, true}, // the index buffer

@@ -406,6 +406,7 @@ TEST_F(ImportGRTest, PlatformFailures) {
     const Case cases[] = {
         {"CreateFileA", 0, FLT_ERR_ARGS, false},    {"GetFileSize", 0, FLT_ERR_ARGS, false},
         {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the file buffer
+        {"HeapAlloc", 1, FLT_ERR_ARGS, false},   // the frame record: the conversion fails
         {"ReadFile", 0, FLT_ERR_READ, false},       {"CreateDIBSection", 0, FLT_ERR_ARGS, false},
         {"CreateMetaFileA", 0, FLT_ERR_ARGS, true}, {"CreateCompatibleDC", 0, FLT_ERR_MEMORY, true},
         {"BitBlt", 0, FLT_ERR_MEMORY, true}, // the picture could not be recorded

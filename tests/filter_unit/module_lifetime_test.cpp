@@ -66,7 +66,7 @@ TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeLockedFreesIt) {
     // TearDown checks that no global block is left behind.
 }
 
-TEST_F(FilterUnitTest, GetImageInfoWithoutFrameMemoryStillSucceeds) {
+TEST_F(FilterUnitTest, GetImageInfoAsksForNoMemory) {
     Bytes bytes;
     PutHeader(bytes, 10, 10, 0);
     for (uint32_t left : {20u, 40u}) {
@@ -75,13 +75,21 @@ TEST_F(FilterUnitTest, GetImageInfoWithoutFrameMemoryStillSucceeds) {
         PutSubBlocks(bytes, Bytes{0x4C, 0x01});
     }
     bytes.push_back(0x3B);
-    int32_t size[2] = {0, 0};
-    int32_t resolution = 0;
-    PlatformFailCall("HeapAlloc", 1); // the second frame record is missing
-    EXPECT_EQ(GetImageInfo(bytes.data(), uint32_t(bytes.size()), size, &resolution), FLT_OK);
-    EXPECT_EQ(size[0], 25) << "a frame left out of the list does not grow the canvas";
-    EXPECT_EQ(size[1], 10);
-    EXPECT_EQ(resolution, 96);
+    // Whichever heap block were refused, the canvas is grown over every frame: the walk
+    // records none of them.
+    for (uint32_t skip : {0u, 1u}) {
+        SCOPED_TRACE(skip);
+        int32_t size[2] = {0, 0};
+        int32_t resolution = 0;
+        const int64_t blocks = PlatformLiveHeapBlocks();
+        PlatformFailCall("HeapAlloc", skip);
+        EXPECT_EQ(GetImageInfo(bytes.data(), uint32_t(bytes.size()), size, &resolution), FLT_OK);
+        PlatformClearFailures();
+        EXPECT_EQ(size[0], 45);
+        EXPECT_EQ(size[1], 10);
+        EXPECT_EQ(resolution, 96);
+        EXPECT_EQ(PlatformLiveHeapBlocks(), blocks);
+    }
 }
 
 } // namespace

@@ -149,18 +149,23 @@ Bytes MakeStream(uint32_t width, uint32_t height, const std::vector<Image>& imag
 // A parsed fixture; the stream stays in place while the frame list points into it.
 struct Parsed {
     Bytes stream;
+    GifStream walked;
     const uint8_t* header = nullptr;
     const uint8_t* palette = nullptr;
     int32_t count = 0;
     GifFrame* frames = nullptr;
 
     explicit Parsed(const Bytes& bytes) : stream(bytes) {
-        EXPECT_EQ(ParseGifStream(stream.data(), uint32_t(stream.size()), &header, &palette, &count,
-                                 &frames),
-                  1);
+        EXPECT_EQ(
+            ParseGifStream(stream.data(), uint32_t(stream.size()), GIF_RECORD_FRAMES, &walked),
+            GIF_STATUS_OK);
+        header = stream.data();
+        palette = walked.globalPalette;
+        count = walked.globalCount;
+        frames = walked.frames;
     }
     ~Parsed() {
-        FreeFrameList(frames);
+        ReleaseGifStream(&walked);
     }
     GifFrame* Frame(int n) const {
         GifFrame* frame = frames;

@@ -414,13 +414,13 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
         PutSubBlocks(stream, LzwEncode(RandomIndices(&rng, size_t(r[2]) * r[3], 2), 2));
     }
     stream.push_back(0x3B);
-    const uint8_t* header = nullptr;
-    const uint8_t* palette = nullptr;
-    int32_t count = 0;
-    GifFrame* frames = nullptr;
-    ASSERT_EQ(
-        ParseGifStream(stream.data(), uint32_t(stream.size()), &header, &palette, &count, &frames),
-        1);
+    GifStream parsed;
+    ASSERT_EQ(ParseGifStream(stream.data(), uint32_t(stream.size()), GIF_RECORD_FRAMES, &parsed),
+              GIF_STATUS_OK);
+    const uint8_t* header = stream.data();
+    const uint8_t* palette = parsed.globalPalette;
+    const int32_t count = parsed.globalCount;
+    const GifFrame* frames = parsed.frames;
     const size_t bytes = CanvasStride(20) * 10;
     for (int64_t skip = 0; skip < 3; skip++) {
         SCOPED_TRACE("index buffer " + std::to_string(skip) + " fails");
@@ -436,7 +436,7 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
         EXPECT_EQ(referenceStatus, GIF_STATUS_MEMORY);
         EXPECT_EQ(Hex(fast), Hex(reference));
     }
-    FreeFrameList(frames);
+    ReleaseGifStream(&parsed);
 }
 
 } // namespace

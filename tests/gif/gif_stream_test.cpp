@@ -6,29 +6,36 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 // Parses a copy of bytes held in an allocation of exactly their size, so that any read
 // past the end lands outside the allocation (AddressSanitizer reports it).
+// ok is 1 exactly when the walk succeeded; palette, count and frames are copies of the
+// record's global table and frame list.
 struct Parsed {
+    GifStatus status;
     int ok;
-    const uint8_t* header;
+    GifStream stream;
     const uint8_t* palette;
     int32_t count;
     GifFrame* frames;
     Bytes buffer;
 };
 
-void Parse(const Bytes& bytes, Parsed* out, bool wantFrames = true) {
+void Parse(const Bytes& bytes, Parsed* out, GifFrameRecords records = GIF_RECORD_FRAMES) {
     out->buffer.assign(bytes.begin(), bytes.end());
-    out->ok = ParseGifStream(out->buffer.empty() ? nullptr : out->buffer.data(),
-                             uint32_t(out->buffer.size()), &out->header, &out->palette, &out->count,
-                             wantFrames ? &out->frames : nullptr);
-    if (!wantFrames)
-        out->frames = nullptr;
+    out->status = ParseGifStream(out->buffer.empty() ? nullptr : out->buffer.data(),
+                                 uint32_t(out->buffer.size()), records, &out->stream);
+    out->ok = out->status == GIF_STATUS_OK ? 1 : 0;
+    out->palette = out->stream.globalPalette;
+    out->count = out->stream.globalCount;
+    out->frames = out->stream.frames;
 }
 
 int CountFrames(const GifFrame* frame) {
@@ -74,24 +81,25 @@ TEST_F(GifStreamTest, SignaturesAcceptOnlyGif87aAndGif89a) {
         Bytes bytes;
         PutHeader(bytes, 1, 1, 0, c.signature);
         bytes.push_back(0x3B);
-        EXPECT_EQ(IsGifSignature(bytes.data()), c.accepted);
+        EXPECT_EQ(IsGifSignature(bytes.data()), c.accepted != 0);
         Parsed p;
         Parse(bytes, &p);
         EXPECT_EQ(p.ok, c.accepted);
-        FreeFrameList(p.frames);
+        ReleaseGifStream(&p.stream);
     }
 }
 
-TEST_F(GifStreamTest, ShortOrNullBuffersFailAndClearOutputs) {
-    const uint8_t* header = reinterpret_cast<const uint8_t*>(1);
-    const uint8_t* palette = reinterpret_cast<const uint8_t*>(1);
-    int32_t count = 7;
-    GifFrame* frames = reinterpret_cast<GifFrame*>(1);
-    EXPECT_EQ(ParseGifStream(nullptr, 100, &header, &palette, &count, &frames), 0);
-    EXPECT_EQ(header, nullptr);
-    EXPECT_EQ(palette, nullptr);
-    EXPECT_EQ(count, 0);
-    EXPECT_EQ(frames, nullptr);
+TEST_F(GifStreamTest, ShortOrNullBuffersFailAndClearTheRecord) {
+    GifStream stream;
+    std::memset(&stream, 0x5A, sizeof stream);
+    EXPECT_EQ(ParseGifStream(nullptr, 100, GIF_RECORD_FRAMES, &stream), GIF_STATUS_FORMAT);
+    EXPECT_EQ(stream.screen.width, 0);
+    EXPECT_EQ(stream.screen.height, 0);
+    EXPECT_EQ(stream.canvas.width, 0);
+    EXPECT_EQ(stream.canvas.height, 0);
+    EXPECT_EQ(stream.globalPalette, nullptr);
+    EXPECT_EQ(stream.globalCount, 0);
+    EXPECT_EQ(stream.frames, nullptr);
 
     Bytes valid = HeaderOnly();
     valid.push_back(0x3B);
@@ -100,8 +108,8 @@ TEST_F(GifStreamTest, ShortOrNullBuffersFailAndClearOutputs) {
         Bytes cut(valid.begin(), valid.begin() + long(size));
         Parsed p;
         Parse(cut, &p);
-        EXPECT_EQ(p.ok, 0);
-        EXPECT_EQ(p.header, nullptr);
+        EXPECT_EQ(p.status, GIF_STATUS_FORMAT);
+        EXPECT_EQ(p.stream.screen.width, 0) << "the screen is not read from a short header";
     }
     // A valid 13-byte header with nothing after it: the walk needs one more byte.
     Parsed p;
@@ -115,7 +123,10 @@ TEST_F(GifStreamTest, HeaderAndTrailerSucceedWithoutFrames) {
     Parsed p;
     Parse(bytes, &p);
     EXPECT_EQ(p.ok, 1);
-    EXPECT_EQ(p.header, p.buffer.data());
+    EXPECT_EQ(p.stream.screen.width, 10);
+    EXPECT_EQ(p.stream.screen.height, 10);
+    EXPECT_EQ(p.stream.canvas.width, 10);
+    EXPECT_EQ(p.stream.canvas.height, 10);
     EXPECT_EQ(p.palette, nullptr);
     EXPECT_EQ(p.count, 0);
     EXPECT_EQ(p.frames, nullptr);
@@ -188,12 +199,13 @@ TEST_F(GifStreamTest, WalkEndingsTable) {
         Parse(bytes, &p);
         EXPECT_EQ(p.ok, c.ok);
         EXPECT_EQ(CountFrames(p.frames), c.frames);
-        FreeFrameList(p.frames);
+        ReleaseGifStream(&p.stream);
 
-        // The same walk without a frame list gives the same result.
+        // The same walk without frame records gives the same result.
         Parsed q;
-        Parse(bytes, &q, false);
+        Parse(bytes, &q, GIF_SKIP_FRAME_RECORDS);
         EXPECT_EQ(q.ok, c.ok);
+        EXPECT_EQ(q.frames, nullptr);
     }
 }
 
@@ -224,7 +236,7 @@ TEST_F(GifStreamTest, ImageBoundsFailures) {
         Parsed p;
         Parse(bytes, &p);
         EXPECT_EQ(p.ok, 0);
-        FreeFrameList(p.frames);
+        ReleaseGifStream(&p.stream);
     }
 }
 
@@ -267,7 +279,7 @@ TEST_F(GifStreamTest, FrameRecordFields) {
     EXPECT_EQ(b->lzwCodeSize, 8) << "code size is the byte after the 768 table bytes";
     EXPECT_EQ(b->imageData, p.buffer.data() + second + 10 + 768 + 1);
     EXPECT_EQ(b->next, nullptr);
-    FreeFrameList(p.frames);
+    ReleaseGifStream(&p.stream);
 }
 
 TEST_F(GifStreamTest, GraphicControlAppliesToTheNextImageOnly) {
@@ -329,7 +341,7 @@ TEST_F(GifStreamTest, GraphicControlAppliesToTheNextImageOnly) {
         EXPECT_EQ(p.frames->disposalMethod, c.disposal[0]);
         EXPECT_EQ(p.frames->next->transparentIndex, c.transparent[1]);
         EXPECT_EQ(p.frames->next->disposalMethod, c.disposal[1]);
-        FreeFrameList(p.frames);
+        ReleaseGifStream(&p.stream);
     }
 }
 
@@ -346,39 +358,42 @@ TEST_F(GifStreamTest, EveryCutOfAValidStreamFails) {
         Parsed p;
         Parse(Bytes(bytes.begin(), bytes.begin() + long(size)), &p);
         EXPECT_EQ(p.ok, 0);
-        FreeFrameList(p.frames);
+        ReleaseGifStream(&p.stream);
     }
     Parsed whole;
     Parse(bytes, &whole);
     EXPECT_EQ(whole.ok, 1);
     EXPECT_EQ(CountFrames(whole.frames), 2);
-    FreeFrameList(whole.frames);
+    ReleaseGifStream(&whole.stream);
 }
 
-TEST_F(GifStreamTest, FailedRecordAllocationLeavesTheImageOut) {
+TEST_F(GifStreamTest, AFrameRecordThatCannotBeHadFailsTheWalk) {
     Bytes bytes = HeaderOnly();
     PutGraphicControl(bytes, 0x09, 4);
     PutTinyImage(bytes, 1);
     PutTinyImage(bytes, 2);
-    PutTinyImage(bytes, 3);
+    PutTinyImage(bytes, 12); // reaches past the 10 x 10 screen
     bytes.push_back(0x3B);
-    TestHeapFailAfter(1); // the second record cannot be had
+    // Whichever record is missing, the walk stops there with the memory status; the
+    // records made before it stay in the list for ReleaseGifStream (TearDown checks that
+    // none is left behind).
+    for (int64_t missing = 0; missing < 3; missing++) {
+        SCOPED_TRACE(missing);
+        TestHeapFailAfter(missing);
+        Parsed p;
+        Parse(bytes, &p);
+        TestHeapFailAfter(-1);
+        EXPECT_EQ(p.status, GIF_STATUS_MEMORY);
+        EXPECT_EQ(CountFrames(p.frames), int(missing));
+        ReleaseGifStream(&p.stream);
+        EXPECT_EQ(p.stream.frames, nullptr);
+    }
+    // Without records the walk asks for no memory at all.
+    TestHeapFailAfter(0);
     Parsed p;
-    Parse(bytes, &p);
-    EXPECT_EQ(p.ok, 1);
-    ASSERT_EQ(CountFrames(p.frames), 2);
-    EXPECT_EQ(FrameLeft(p.frames), 1);
-    EXPECT_EQ(p.frames->transparentIndex, 4);
-    EXPECT_EQ(FrameLeft(p.frames->next), 3);
-    FreeFrameList(p.frames);
-
-    TestHeapFailAfter(0); // the first record cannot be had: the head is the next one
-    Parse(bytes, &p);
-    EXPECT_EQ(p.ok, 1);
-    ASSERT_EQ(CountFrames(p.frames), 2);
-    EXPECT_EQ(FrameLeft(p.frames), 2);
-    EXPECT_EQ(p.frames->transparentIndex, -1) << "the control was used up by the left-out image";
-    FreeFrameList(p.frames);
+    Parse(bytes, &p, GIF_SKIP_FRAME_RECORDS);
+    EXPECT_EQ(p.status, GIF_STATUS_OK);
+    EXPECT_EQ(p.stream.canvas.width, 13);
 }
 
 TEST_F(GifStreamTest, AppendFrameWalksToTheTail) {
@@ -409,7 +424,39 @@ TEST_F(GifStreamTest, HundredThousandFramesParseInOnePass) {
     Parse(bytes, &p);
     EXPECT_EQ(p.ok, 1);
     EXPECT_EQ(CountFrames(p.frames), kFrames);
-    FreeFrameList(p.frames);
+    ReleaseGifStream(&p.stream);
+}
+
+TEST_F(GifStreamTest, TheWalkGrowsTheCanvasOverEveryFrame) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<uint32_t, 4>> frames; // left, top, width, height
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {"no frame", {}, 10, 10},
+        {"inside the screen", {{0, 0, 10, 10}, {2, 3, 4, 5}}, 10, 10},
+        {"wider", {{5, 0, 6, 1}}, 11, 10},
+        {"taller, then wider", {{0, 9, 1, 2}, {8, 0, 5, 1}}, 13, 11},
+        {"the largest sums of two 16-bit values", {{65535, 65535, 65535, 65535}}, 131070, 131070},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes bytes = HeaderOnly();
+        for (const auto& f : c.frames)
+            PutTinyImage(bytes, f[0], f[1], f[2], f[3]);
+        bytes.push_back(0x3B);
+        for (GifFrameRecords records : {GIF_RECORD_FRAMES, GIF_SKIP_FRAME_RECORDS}) {
+            Parsed p;
+            Parse(bytes, &p, records);
+            ASSERT_EQ(p.status, GIF_STATUS_OK);
+            EXPECT_EQ(p.stream.screen.width, 10);
+            EXPECT_EQ(p.stream.screen.height, 10);
+            EXPECT_EQ(p.stream.canvas.width, c.width);
+            EXPECT_EQ(p.stream.canvas.height, c.height);
+            ReleaseGifStream(&p.stream);
+        }
+    }
 }
 
 TEST_F(GifStreamTest, GrowCanvasToFrames) {
@@ -437,7 +484,7 @@ TEST_F(GifStreamTest, GrowCanvasToFrames) {
     EXPECT_EQ(size.width, 131070);
     EXPECT_EQ(size.height, 131070);
     p.frames->next->next = third;
-    FreeFrameList(p.frames);
+    ReleaseGifStream(&p.stream);
 }
 
 TEST_F(GifStreamTest, NeedsDefaultPalette) {
@@ -452,10 +499,10 @@ TEST_F(GifStreamTest, NeedsDefaultPalette) {
     EXPECT_EQ(NeedsDefaultPalette(nullptr), 0);
     Parse(allLocal, &p);
     EXPECT_EQ(NeedsDefaultPalette(p.frames), 0);
-    FreeFrameList(p.frames);
+    ReleaseGifStream(&p.stream);
     Parse(oneWithout, &p);
     EXPECT_EQ(NeedsDefaultPalette(p.frames), 1);
-    FreeFrameList(p.frames);
+    ReleaseGifStream(&p.stream);
 }
 
 TEST_F(GifStreamTest, RandomAndMutatedStreamsStayInBounds) {
@@ -485,10 +532,23 @@ TEST_F(GifStreamTest, RandomAndMutatedStreamsStayInBounds) {
             }
         }
         bytes.resize(random() % (bytes.size() + 1));
+        // AddressSanitizer reports any read past the copy's end; the walk with records
+        // and the one without agree on everything but the list.
         Parsed p;
         Parse(bytes, &p);
-        FreeFrameList(p.frames);
-        Parse(bytes, &p, false);
+        Parsed q;
+        Parse(bytes, &q, GIF_SKIP_FRAME_RECORDS);
+        ASSERT_EQ(q.status, p.status);
+        ASSERT_EQ(q.stream.canvas.width, p.stream.canvas.width);
+        ASSERT_EQ(q.stream.canvas.height, p.stream.canvas.height);
+        ASSERT_EQ(q.count, p.count);
+        if (p.ok) {
+            CanvasSize grown = p.stream.screen;
+            GrowCanvasToFrames(&grown, p.frames);
+            ASSERT_EQ(grown.width, p.stream.canvas.width);
+            ASSERT_EQ(grown.height, p.stream.canvas.height);
+        }
+        ReleaseGifStream(&p.stream);
     }
 }
 

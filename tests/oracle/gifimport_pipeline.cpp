@@ -11,14 +11,15 @@
 GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
                                ComposedPicture* picture) {
     std::memset(picture, 0, sizeof *picture);
-    const uint8_t* header = nullptr;
-    const uint8_t* palette = nullptr;
-    int32_t count = 0;
-    GifFrame* frames = nullptr;
+    GifStream stream;
     uint8_t* fallback = nullptr;
-    GifStatus status = GIF_STATUS_FORMAT;
-
-    if (ParseGifStream(buffer, size, &header, &palette, &count, &frames) && frames) {
+    GifStatus status = ParseGifStream(buffer, size, GIF_RECORD_FRAMES, &stream);
+    if (status == GIF_STATUS_OK && !stream.frames)
+        status = GIF_STATUS_FORMAT;
+    const uint8_t* palette = stream.globalPalette;
+    int32_t count = stream.globalCount;
+    const GifFrame* frames = stream.frames;
+    if (status == GIF_STATUS_OK) {
         // Disposal to background only whitens when the stream has a global table.
         const int32_t fillFlag = palette ? 1 : 0;
         status = GIF_STATUS_OK;
@@ -30,8 +31,7 @@ GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int padding
                 status = GIF_STATUS_MEMORY;
         }
         if (status == GIF_STATUS_OK) {
-            CanvasSize canvas = {header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
-            GrowCanvasToFrames(&canvas, frames);
+            const CanvasSize canvas = stream.canvas;
             picture->width = canvas.width;
             picture->height = canvas.height;
             picture->stride = CanvasStride(canvas.width);
@@ -44,9 +44,9 @@ GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int padding
         }
         if (status == GIF_STATUS_OK)
             status = ComposeFrames(frames, picture->width, picture->height, picture->canvas,
-                                   palette, count, fillFlag, header);
+                                   palette, count, fillFlag, buffer);
     }
-    FreeFrameList(frames);
+    ReleaseGifStream(&stream);
     GifMemFree(fallback);
     return status;
 }

@@ -28,7 +28,8 @@ struct OracleFile {
     Bytes bytes;
     GiflibSource source;
     GifFileType* gif;
-    int parsed;
+    bool parsed;
+    GifStream stream;
     const uint8_t* globalPalette;
     int32_t globalCount;
     GifFrame* frames;
@@ -38,13 +39,15 @@ void OpenOracleFile(const Bytes& bytes, OracleFile* file) {
     file->bytes = bytes;
     file->source = {file->bytes.data(), file->bytes.size(), 0};
     file->gif = SlurpWithGiflib(&file->source);
-    file->frames = nullptr;
-    file->parsed = ParseGifStream(file->bytes.data(), uint32_t(file->bytes.size()), nullptr,
-                                  &file->globalPalette, &file->globalCount, &file->frames);
+    file->parsed = ParseGifStream(file->bytes.data(), uint32_t(file->bytes.size()),
+                                  GIF_RECORD_FRAMES, &file->stream) == GIF_STATUS_OK;
+    file->globalPalette = file->stream.globalPalette;
+    file->globalCount = file->stream.globalCount;
+    file->frames = file->stream.frames;
 }
 
 void CloseOracleFile(OracleFile* file) {
-    FreeFrameList(file->frames);
+    ReleaseGifStream(&file->stream);
     file->frames = nullptr;
     CloseGiflibFile(file->gif);
     file->gif = nullptr;

@@ -199,23 +199,24 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
     difference->what[0] = 0;
     if (compared)
         *compared = 0;
-    const uint8_t* header = nullptr;
-    const uint8_t* palette = nullptr;
-    int32_t count = 0;
-    GifFrame* frames = nullptr;
+    GifStream stream;
     if (size > UINT32_MAX ||
-        !ParseGifStream(buffer, uint32_t(size), &header, &palette, &count, &frames) || !frames) {
-        FreeFrameList(frames);
+        ParseGifStream(buffer, uint32_t(size), GIF_RECORD_FRAMES, &stream) != GIF_STATUS_OK ||
+        !stream.frames) {
+        ReleaseGifStream(&stream);
         return 1;
     }
-    CanvasSize canvasSize = {header[6] | (header[7] << 8), header[8] | (header[9] << 8)};
-    GrowCanvasToFrames(&canvasSize, frames);
+    const uint8_t* header = buffer;
+    const uint8_t* palette = stream.globalPalette;
+    int32_t count = stream.globalCount;
+    const GifFrame* frames = stream.frames;
+    const CanvasSize canvasSize = stream.canvas;
     uint64_t framePixels = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next)
         framePixels += uint64_t(FrameWidth(frame)) * uint64_t(FrameHeight(frame));
     const uint64_t canvasPixels = uint64_t(canvasSize.width) * uint64_t(canvasSize.height);
     if (canvasPixels > maxCanvasPixels || framePixels > 4 * maxCanvasPixels) {
-        FreeFrameList(frames);
+        ReleaseGifStream(&stream);
         return 1;
     }
 
@@ -271,6 +272,6 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
     std::free(fast);
     std::free(reference);
     GifMemFree(fallback);
-    FreeFrameList(frames);
+    ReleaseGifStream(&stream);
     return same;
 }
