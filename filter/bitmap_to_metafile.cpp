@@ -30,15 +30,21 @@ void RecordWork(void* context) {
     Recording* r = static_cast<Recording*>(context);
     ShowWaitCursor(&r->cursor);
     r->cursorShown = 1;
-    if (!r->buffer || r->size == 0)
+    if (!r->buffer || r->size == 0) {
+        r->status = FLT_ERR_ARGS;
         return;
+    }
     // Whatever the conversion reports, the host sees a failed import as FLT_ERR_ARGS.
-    if (ConvertBufToBmp(&r->bmp, r->buffer, r->size) != FLT_OK || !r->bmp.bitmap)
+    if (ConvertBufToBmp(&r->bmp, r->buffer, r->size) != FLT_OK || !r->bmp.bitmap) {
+        r->status = FLT_ERR_ARGS;
         return;
+    }
     // Metafile records hold extents and coordinates in 16 signed bits: a wider or
     // taller picture could not draw itself, so it is a failed conversion.
-    if (r->bmp.width > kLargestMetafileSide || r->bmp.height > kLargestMetafileSide)
+    if (r->bmp.width > kLargestMetafileSide || r->bmp.height > kLargestMetafileSide) {
+        r->status = FLT_ERR_ARGS;
         return;
+    }
 
     ImportResult* result = r->result;
     result->left = 0;
@@ -48,8 +54,10 @@ void RecordWork(void* context) {
     result->resolution = r->bmp.resolution;
 
     r->metafileDc = CreateMetaFileA(nullptr);
-    if (!r->metafileDc)
+    if (!r->metafileDc) {
+        r->status = FLT_ERR_ARGS; // a metafile that cannot be started
         return;
+    }
     r->metafileOpen = 1;
     r->memoryDc = CreateCompatibleDC(nullptr);
     if (!r->memoryDc) {
@@ -58,9 +66,10 @@ void RecordWork(void* context) {
     }
     r->previousObject = SelectObject(r->memoryDc, r->bmp.bitmap);
 
-    // The recording's own results are not tested, but for the transfer: without a
-    // palette the picture is recorded without one, but a metafile without the picture
-    // would be a failure reported as success.
+    // Of the recording calls, only the transfer decides the status. The mode, window and
+    // palette calls only add records that help a reader draw the picture, so the import
+    // goes on without them (without a palette the picture is recorded without one); a
+    // metafile without the picture's pixels would be a failure reported as success.
     HDC dc = r->metafileDc;
     SetStretchBltMode(dc, COLORONCOLOR);
     HPALETTE palette = CreateMetafilePalette();
@@ -116,7 +125,7 @@ FilterStatus BitmapToMetafile(const uint8_t* buffer, uint32_t size, ImportResult
     r.buffer = buffer;
     r.size = size;
     r.result = result;
-    r.status = FLT_ERR_ARGS;
+    r.status = FLT_ERR_INTERNAL; // every way out of the work names its status
     if (!RunGuarded(RecordWork, &r))
         r.status = FLT_ERR_FAULT;
     // The clean-up has a guard of its own: a fault there ends it and keeps the status.

@@ -1,11 +1,11 @@
-// Status codes shared by every export and every internal operation that can fail: the
-// ones of the host header, taken without any OS header so the decoding core can use them.
+// The filter's statuses are those of the host header; this adds what every export
+// reports beside them.
 #ifndef FILTER_FILTER_STATUS_H
 #define FILTER_FILTER_STATUS_H
 
-#define GIFIMPORT_STATUS_ONLY
+#include "filter/win32.h"
+
 #include "gifimport.h"
-#undef GIFIMPORT_STATUS_ONLY
 
 #include <cstdint>
 

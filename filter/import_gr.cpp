@@ -31,13 +31,17 @@ void ImportWork(void* context) {
     Import* im = static_cast<Import*>(context);
     ShowWaitCursor(&im->cursor);
     im->cursorShown = 1;
-    if (im->hostValue == 0 || !im->source || !im->result)
+    if (im->hostValue == 0 || !im->source || !im->result) {
+        im->status = FLT_ERR_ARGS;
         return;
+    }
     // Read sharing only: nobody may change the file while it is read.
     im->file = CreateFileA(im->source->path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (im->file == INVALID_HANDLE_VALUE)
+    if (im->file == INVALID_HANDLE_VALUE) {
+        im->status = FLT_ERR_ARGS;
         return;
+    }
     // The high word is asked for too: without it a file of 4 GiB or more would pass for
     // its size modulo 4 GiB and be imported cut short. Such a file cannot be held in one
     // buffer of a 32-bit size, so it is refused as too large to buffer.
@@ -46,14 +50,18 @@ void ImportWork(void* context) {
     DWORD sizeHigh = 0;
     SetLastError(NO_ERROR);
     im->fileSize = GetFileSize(im->file, &sizeHigh);
-    if (im->fileSize == INVALID_FILE_SIZE && GetLastError() != NO_ERROR)
+    if (im->fileSize == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) {
+        im->status = FLT_ERR_ARGS;
         return;
+    }
     if (sizeHigh != 0) {
         im->status = FLT_ERR_MEMORY;
         return;
     }
-    if (im->fileSize < kShortestFile)
+    if (im->fileSize < kShortestFile) {
+        im->status = FLT_ERR_ARGS;
         return;
+    }
     im->buffer = static_cast<uint8_t*>(HeapAlloc(FilterHeap, 0, im->fileSize));
     if (!im->buffer) {
         im->status = FLT_ERR_MEMORY;
@@ -75,7 +83,7 @@ extern "C" FilterStatus WINAPI ImportGR(uint32_t hostValue, const ImportSource* 
     im.hostValue = hostValue;
     im.source = source;
     im.result = result;
-    im.status = FLT_ERR_ARGS;
+    im.status = FLT_ERR_INTERNAL; // every way out of the work names its status
     if (!RunGuarded(ImportWork, &im))
         im.status = FLT_ERR_FAULT;
     if (im.buffer)

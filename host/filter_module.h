@@ -4,8 +4,6 @@
 #ifndef HOST_FILTER_MODULE_H
 #define HOST_FILTER_MODULE_H
 
-#include "filter/win32.h"
-
 #include "gifimport.h"
 
 #include <cstdint>

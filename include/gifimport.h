@@ -1,30 +1,25 @@
 /* gifimport: the GIF import filter module as a host calls it. Its five exports, the
    records they exchange, their status codes and ordinals. Plain C (C89 and later), also
    valid C++; on Windows it needs only <windows.h>. */
+#ifndef GIFIMPORT_H
+#define GIFIMPORT_H
 
-/* The status codes come first and need no header at all: a file that defines
-   GIFIMPORT_STATUS_ONLY before including this one gets them alone (the filter's
-   decoding core does, since it includes no OS header). */
-#ifndef GIFIMPORT_STATUS_CODES
-#define GIFIMPORT_STATUS_CODES
-
-/* What ImportGR, GetImageInfo and ConvertBufToBmp return: a 16-bit status. */
+/* What ImportGR, GetImageInfo and ConvertBufToBmp return: a 16-bit status. Each export
+   below says which it gives for what. */
 typedef unsigned short FilterStatus;
 
 enum {
     FLT_OK = 0,
-    FLT_ERR_ARGS = 5301,     /* bad arguments; also every conversion that fails in ImportGR */
+    FLT_ERR_ARGS = 5301,     /* bad arguments; the fallback palette of a GIF without a global
+                                colour table could not be made; every conversion that fails
+                                in ImportGR */
     FLT_ERR_READ = 5309,     /* the file could not be read whole */
-    FLT_ERR_MEMORY = 5311,   /* out of memory or graphics resources; a file of 4 GiB or more */
+    FLT_ERR_MEMORY = 5311,   /* out of memory or graphics resources (an empty canvas, 0 pixels
+                                wide or high, included); a file of 4 GiB or more */
     FLT_ERR_INTERNAL = 5317, /* an inconsistency inside the filter */
-    FLT_ERR_FORMAT = 5319,   /* not a GIF, a broken block structure, or nothing to draw */
+    FLT_ERR_FORMAT = 5319,   /* not a GIF, a broken block structure, or no image in it */
     FLT_ERR_FAULT = 5381     /* a processor exception ended the work */
 };
-
-#endif
-
-#if !defined(GIFIMPORT_STATUS_ONLY) && !defined(GIFIMPORT_H)
-#define GIFIMPORT_H
 
 #ifdef _WIN32
 #ifdef _WIN64
@@ -128,9 +123,14 @@ GIFIMPORT_API FilterStatus WINAPI GetImageInfo(const UINT8* buffer, UINT32 size,
 /* Decodes a GIF in memory into a 24-bit top-down DIB section described by *result.
    FLT_OK with every field set. FLT_ERR_ARGS for a null result or buffer or a size of 0
    (*result untouched). Any other failure leaves a null bitmap: FLT_ERR_FORMAT for a
-   stream that is not a GIF, is malformed or has nothing to draw; FLT_ERR_MEMORY when the
-   canvas cannot be had; FLT_ERR_FAULT for a record or buffer that cannot be written or
-   read (size must not run past the readable bytes before the stream ends). */
+   stream that is not a GIF, is malformed or holds no image (width, height and
+   resolution 0); FLT_ERR_ARGS when a GIF without a global colour table needs the
+   fallback palette and its memory cannot be had (the same fields 0); FLT_ERR_MEMORY when
+   a frame cannot be recorded (the same fields 0), or when the canvas or the working
+   memory of a frame cannot be had, an empty canvas (0 pixels wide or high) included,
+   since no bitmap holds one (width, height and resolution set); FLT_ERR_FAULT for a
+   record or buffer that cannot be written or read (size must not run past the readable
+   bytes before the stream ends). */
 GIFIMPORT_API FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const UINT8* buffer,
                                                   UINT32 size);
 

@@ -4,7 +4,7 @@
 #ifndef TESTS_HOSTILE_HOSTILE_INPUTS_H
 #define TESTS_HOSTILE_HOSTILE_INPUTS_H
 
-#include "filter/filter_status.h"
+#include "gifimport.h"
 #include "tests/support/gif_builder.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_CURSOR_COUNT_H
 #define TESTS_SUPPORT_CURSOR_COUNT_H
 
-#include "filter/win32.h"
+#include "gifimport.h"
 
 inline int CursorDisplayCount() {
     int raised = ShowCursor(TRUE);

@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_DIB_SECTION_H
 #define TESTS_SUPPORT_DIB_SECTION_H
 
-#include "filter/win32.h"
+#include "gifimport.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #ifndef TOOLS_GIFHOST_STATUS_NAMES_H
 #define TOOLS_GIFHOST_STATUS_NAMES_H
 
-#include "filter/filter_status.h"
+#include "gifimport.h"
 
 // "FLT_ERR_FORMAT" and the like; "unknown status" for a value outside the set.
 const char* StatusName(FilterStatus status);

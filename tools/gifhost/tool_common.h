@@ -3,7 +3,7 @@
 #ifndef TOOLS_GIFHOST_TOOL_COMMON_H
 #define TOOLS_GIFHOST_TOOL_COMMON_H
 
-#include "filter/filter_status.h"
+#include "gifimport.h"
 #include "host/filter_module.h"
 
 #include <cstdint>
