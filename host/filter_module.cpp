@@ -14,7 +14,7 @@ const char* FilterModuleFileName() {
 #ifdef _WIN32
     return "gifimport.dll";
 #else
-    return "libgifimport.so";
+    return GIFIMPORT_MODULE_FILE;
 #endif
 }
 

@@ -1,7 +1,7 @@
 // The shared address-space budget of the platform's blocks.
 #include "platform/address_budget.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <atomic>
 

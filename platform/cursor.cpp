@@ -2,7 +2,7 @@
 // ShowCursor. Nothing is drawn; the state is kept so that callers can be checked.
 #include "platform/win32_subset.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 namespace {
 

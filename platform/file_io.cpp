@@ -3,7 +3,7 @@
 // honoured between the handles of this process as Windows honours them.
 #include "platform/win32_subset.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <atomic>
 #include <cerrno>

@@ -2,7 +2,7 @@
 #include "platform/gdi_objects.h"
 
 #include "platform/address_budget.h"
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <cstdlib>
 

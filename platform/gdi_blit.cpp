@@ -2,7 +2,7 @@
 // context, and the pixel copy with clipping and bit-count conversion behind it.
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // contexts share (SetStretchBltMode, SetWindowOrgEx, SetWindowExtEx).
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 namespace {
 

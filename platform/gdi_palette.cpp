@@ -3,7 +3,7 @@
 // kept, counted and recorded so that selection and deletion behave as on Windows.
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <cstring>
 

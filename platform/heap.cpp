@@ -3,7 +3,7 @@
 #include "platform/win32_subset.h"
 
 #include "platform/address_budget.h"
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Metafile handles and their bytes: DeleteMetaFile, GetMetaFileBitsEx, SetMetaFileBitsEx.
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <cstring>
 

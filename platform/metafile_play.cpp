@@ -3,7 +3,7 @@
 // META_DIBBITBLT; any other record is skipped.
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // standard WMF records: a 32-bit size in words, a 16-bit function, 16-bit parameters).
 #include "platform/gdi_objects.h"
 
-#include "platform/platform_testing.h"
+#include "platform/test_seam.h"
 
 #include <cstring>
 

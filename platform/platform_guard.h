@@ -1,8 +1,14 @@
 // The fault guard of our Linux platform layer: synchronous SIGSEGV, SIGBUS and SIGFPE
 // raised by the processor inside guarded work end that work, as structured exception
-// handling ends it on Windows.
+// handling ends it on Windows. The filter module calls these, so the layer's library
+// exports them beside the Win32 calls, with C linkage as those have.
 #ifndef PLATFORM_PLATFORM_GUARD_H
 #define PLATFORM_PLATFORM_GUARD_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#pragma GCC visibility push(default)
 
 // Installs the handlers for SIGSEGV, SIGBUS and SIGFPE, remembering the actions that
 // were there before. Calls are counted: only the first installs, and each must be
@@ -24,5 +30,10 @@ void PlatformRemoveFaultHandlers(void);
 // sent by a process (kill, raise), go to the actions that were installed before ours.
 // Without installed handlers a fault is not caught. A stack overflow is not caught.
 int PlatformRunGuarded(void (*work)(void* context), void* context);
+
+#pragma GCC visibility pop
+#ifdef __cplusplus
+}
+#endif
 
 #endif

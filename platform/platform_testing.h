@@ -1,5 +1,7 @@
 // Test controls of our Linux platform layer: make a chosen call fail, and count what
-// is alive, so that failure paths and leaks can be checked natively.
+// is alive, so that failure paths and leaks can be checked natively. They live in the
+// win32emu_testing library, which only the tests link; the shipped layer exports none
+// of them and reaches them through test_seam.h.
 #ifndef PLATFORM_PLATFORM_TESTING_H
 #define PLATFORM_PLATFORM_TESTING_H
 

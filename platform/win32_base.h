@@ -1,6 +1,9 @@
-// Basic Win32 types and constants of our Linux platform layer. Types keep their Win32
-// widths where the filter's records depend on them (DWORD, LONG and BOOL are 32-bit).
-// Valid C too, since the host header includes these declarations.
+/* Basic Win32 types and constants of our Linux platform layer. Types keep their Win32
+   widths where the filter's records depend on them (DWORD, LONG and BOOL are 32-bit).
+   Valid C89 too, since the host header includes these declarations. Every call of the
+   layer has C linkage, so that a C host links it by name, and is what the layer's library
+   exports: the declarations of these headers are the library's visible symbols, and
+   everything else in it is hidden. */
 #ifndef PLATFORM_WIN32_BASE_H
 #define PLATFORM_WIN32_BASE_H
 
@@ -10,6 +13,13 @@
 #else
 #include <stddef.h>
 #include <stdint.h>
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+#ifdef __GNUC__
+#pragma GCC visibility push(default)
 #endif
 
 #define WINAPI
@@ -39,8 +49,8 @@ typedef const void* LPCVOID;
 typedef DWORD* LPDWORD;
 typedef uintptr_t ULONG_PTR;
 
-// Graphics handles and small records. Device contexts and palettes get types of their
-// own, as in a strict Windows build, so that one cannot be passed for the other.
+/* Graphics handles and small records. Device contexts and palettes get types of their
+   own, as in a strict Windows build, so that one cannot be passed for the other. */
 typedef struct DeviceContextHandle* HDC;
 typedef struct PaletteHandle* HPALETTE;
 typedef void* HGDIOBJ;
@@ -56,7 +66,7 @@ typedef struct SIZE {
 typedef POINT* LPPOINT;
 typedef SIZE* LPSIZE;
 
-// Thread error state.
+/* Thread error state. */
 #define NO_ERROR 0
 #define ERROR_INVALID_HANDLE 6
 #define ERROR_NOT_ENOUGH_MEMORY 8
@@ -78,10 +88,17 @@ typedef SIZE* LPSIZE;
 DWORD GetLastError(void);
 void SetLastError(DWORD error);
 
-// Loader notifications.
+/* Loader notifications. */
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
 #define DLL_THREAD_ATTACH 2
 #define DLL_THREAD_DETACH 3
+
+#ifdef __GNUC__
+#pragma GCC visibility pop
+#endif
+#ifdef __cplusplus
+}
+#endif
 
 #endif

@@ -1,5 +1,5 @@
-// Our own declarations of the Win32 subset that the filter calls, for the Linux build,
-// written from the documented behaviour of each call. One header per system DLL.
+/* Our own declarations of the Win32 subset that the filter calls, for the Linux build,
+   written from the documented behaviour of each call. One header per system DLL. */
 #ifndef PLATFORM_WIN32_SUBSET_H
 #define PLATFORM_WIN32_SUBSET_H
 
