@@ -73,7 +73,7 @@ for gif in "${gifs[@]}"; do
     if [ -f "$wine_host" ] && command -v wine >/dev/null; then
         export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}" WINEDEBUG=-all
         if wine "$wine_host" play --bmp "$wmf" -o "$out/wine" </dev/null >/dev/null 2>&1 &&
-            cmp -s "$out/wine/$name.bmp" "$source_bmp"; then
+            cmp -s "$out/wine/$name.wmf.bmp" "$source_bmp"; then
             pass "Wine PlayMetaFile"
         else
             fail "Wine PlayMetaFile ($wine_host play $wmf)"

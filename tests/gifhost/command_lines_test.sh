@@ -48,6 +48,8 @@ cases=(
     "1|cut.gif: damaged GIF: its block structure is cut short or malformed [GetImageInfo: FLT_ERR_FORMAT 5319]|/dev/null|info cut.gif"
     "0|standard input: canvas 64 x 48, 96 dpi|sample.gif|info -"
     "0|standard input: canvas 64 x 48, 96 dpi, wrote out/stdin.wmf|sample.gif|import -o out -"
+    "0|standard input: canvas 64 x 48, 96 dpi, wrote out/stdin.wmf|sample.gif|-o out -"
+    "0|standard input: canvas 64 x 48, 96 dpi, wrote out/stdin.bmp|sample.gif|convert --bmp -o out -"
     "0|{\"file\":\"sample.gif\",\"status\":\"FLT_OK\",\"code\":0,\"ok\":true,\"width\":64,\"height\":48,*|/dev/null|info --json sample.gif"
     "1|[1/2] sample.gif: canvas 64 x 48, 96 dpi, wrote out/sample.bmp|/dev/null|convert --bmp -o out sample.gif nosuch.gif"
     "2|gifhost: unknown command 'frobnicate'; the commands are import, convert, info and play|/dev/null|frobnicate ."
@@ -55,10 +57,14 @@ cases=(
     "2|gifhost: the number of jobs must be 1 to 1024, not 0|/dev/null|-j 0 sample.gif"
     "2|gifhost: -o - writes one picture to standard output: convert one file with exactly one of --bmp and --png|/dev/null|import -o - sample.gif"
     "2|gifhost: no .gif files found in out/nothing|/dev/null|convert out/nothing"
+    "2|gifhost: no .wmf files found in gifs|/dev/null|play gifs"
+    "2|gifhost: info writes no pictures: --bmp and --png are for import, convert and play|/dev/null|info --png sample.gif"
+    "2|gifhost: info writes no pictures: --bmp and --png are for import, convert and play|/dev/null|info --bmp sample.gif"
     "0|gifhost *.*.*|/dev/null|--version"
     "0|usage: gifhost [COMMAND] [OPTIONS] *|/dev/null|--help"
 )
-mkdir -p out/nothing
+mkdir -p out/nothing gifs
+cp sample.gif gifs/
 for row in "${cases[@]}"; do
     IFS='|' read -r want_status want_line input args <<<"$row"
     read -r -a argv <<<"$args"
@@ -71,11 +77,51 @@ for row in "${cases[@]}"; do
     fi
 done
 
-# The help names no path of the machine the tool was built on.
+# The help names no path of the machine the tool was built on, and says how standard
+# input's outputs are named.
 run /dev/null --help
 case "$out" in
 *"$source_dir"*) fail "--help shows the build machine's path" ;;
 esac
+grep -q "stdin.wmf" <<<"$out" || fail "--help does not name standard input's outputs"
+
+# Without a file the bundled sample beside the tool is imported, and its results go into
+# the current folder, named in the report with their folder: never beside the tool, and
+# only what a run on any file writes (the metafile, no picture unasked).
+mkdir -p bare
+touch bare/.started
+program_dir=$(dirname "${gifhost[${#gifhost[@]}-1]}")
+(cd bare && "${gifhost[@]}" </dev/null >report.txt 2>&1)
+bare_status=$?
+bare_report=$(tr -d '\r' <bare/report.txt)
+[ "$bare_status" = 0 ] || fail "gifhost without a file: exit $bare_status: $bare_report"
+[ -s bare/sample.wmf ] || fail "gifhost without a file wrote no sample.wmf into the current folder"
+[[ "$bare_report" == *"sample.gif: canvas 64 x 48, 96 dpi, wrote "*"sample.wmf" ]] ||
+    fail "gifhost without a file: '$bare_report'"
+[[ "$bare_report" == *"wrote "?*"sample.wmf" ]] || fail "the report does not say where: '$bare_report'"
+written=$(cd bare && ls | grep -v -x -e report.txt -e sample.wmf)
+[ -z "$written" ] || fail "gifhost without a file wrote more than the metafile: $written"
+if [ -n "$(find "$program_dir" -maxdepth 1 -name 'sample.*' ! -name sample.gif -newer bare/.started)" ]; then
+    fail "gifhost without a file wrote beside the tool in $program_dir"
+fi
+
+# A canvas grown by one frame is said in the singular.
+run /dev/null info "$source_dir/tests/data/regress/frame_at_the_far_corner.gif"
+grep -q "^  canvas grown from the logical screen to 65536 x 65536 by frame 1, which reaches past it$" \
+    <<<"$out" || fail "info on a canvas grown by one frame: $out"
+
+# import and convert of one file write pictures of different names; play of a folder
+# takes its .wmf files and draws what import drew, under the same name.
+run /dev/null import --bmp -o named sample.gif
+[ "$out" = "sample.gif: canvas 64 x 48, 96 dpi, wrote named/sample.wmf, wrote named/sample.wmf.bmp" ] ||
+    fail "import --bmp: $out"
+run /dev/null convert --bmp -o named sample.gif
+[ "$out" = "sample.gif: canvas 64 x 48, 96 dpi, wrote named/sample.bmp" ] || fail "convert --bmp: $out"
+cp sample.gif named/ignored.gif
+run /dev/null play --bmp -o drawn named
+[ "$out" = "named/sample.wmf: canvas 64 x 48, 96 dpi, wrote drawn/sample.wmf.bmp" ] ||
+    fail "play of a folder: exit $status, $out"
+cmp -s drawn/sample.wmf.bmp named/sample.wmf.bmp || fail "play draws otherwise than import"
 
 # The stream description says where a cut stream breaks, as text and as JSON.
 run /dev/null info cut.gif
@@ -105,4 +151,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures failures"
     exit 1
 fi
-echo "${#cases[@]} command lines and 4 further checks passed"
+echo "${#cases[@]} command lines and the further checks passed"

@@ -25,7 +25,8 @@ void ImportFile(const FilterModule* module, const ToolOptions& options, FileRepo
 void PlayFile(const FilterModule* module, const ToolOptions& options, FileReport* report);
 
 // Plays metafile onto a white report->width x report->height 24-bit DIB section and
-// writes the picture in the forms options ask, beside report->path.
+// writes the picture in the forms options ask, as FILE.wmf.bmp and FILE.wmf.png where
+// the command's metafile FILE.wmf is or would be written.
 void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport* report);
 
 // What went wrong with bytes that the filter refused with status, in plain words.

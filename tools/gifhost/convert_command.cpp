@@ -38,7 +38,7 @@ void ConvertFile(const FilterModule* module, const ToolOptions& options, FileRep
     }
     PictureView picture;
     if (ViewOfBitmap(bmp.bitmap, &picture))
-        WritePictureFiles(options, picture, report);
+        WritePictureFiles(options, picture, OutputPath(options, report->path, ""), report);
     else
         report->problem = "the bitmap's pixels cannot be read";
     DeleteObject(bmp.bitmap);

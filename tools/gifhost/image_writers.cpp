@@ -114,10 +114,12 @@ int WritePngFile(const std::string&, const PictureView&, std::string* error) {
 }
 #endif
 
-void WritePictureFiles(const ToolOptions& options, const PictureView& picture, FileReport* report) {
+void WritePictureFiles(const ToolOptions& options, const PictureView& picture,
+                       const std::string& name, FileReport* report) {
     std::string error;
+    const bool toStandardOutput = name == kStandardStream;
     if (options.writeBmp) {
-        std::string path = OutputPath(options, report->path, ".bmp");
+        std::string path = toStandardOutput ? name : name + ".bmp";
         if (WriteBmpFile(path, picture, &error)) {
             report->written.push_back(path);
         } else {
@@ -126,7 +128,7 @@ void WritePictureFiles(const ToolOptions& options, const PictureView& picture, F
         }
     }
     if (options.writePng && PngSupported()) {
-        std::string path = OutputPath(options, report->path, ".png");
+        std::string path = toStandardOutput ? name : name + ".png";
         if (WritePngFile(path, picture, &error)) {
             report->written.push_back(path);
         } else {

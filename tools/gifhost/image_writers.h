@@ -26,8 +26,10 @@ int WritePngFile(const std::string& path, const PictureView& picture, std::strin
 struct ToolOptions;
 struct FileReport;
 
-// Writes picture as report->path's name with .bmp and .png, as options ask (PNG only
-// where supported), into the report's list of files written or its problem.
-void WritePictureFiles(const ToolOptions& options, const PictureView& picture, FileReport* report);
+// Writes picture as name with .bmp and .png appended, as options ask (PNG only where
+// supported), into the report's list of files written or its problem; a name of "-"
+// is standard output.
+void WritePictureFiles(const ToolOptions& options, const PictureView& picture,
+                       const std::string& name, FileReport* report);
 
 #endif

@@ -24,25 +24,28 @@ const char kUsage[] =
     "usage: gifhost [COMMAND] [OPTIONS] [FILE.gif | FOLDER | - ...]\n"
     "\n"
     "Loads the GIF import filter as a host does and runs it on each file (a folder\n"
-    "stands for the .gif files in it, - for standard input). With no file it imports\n"
-    "the bundled sample, sample.gif in gifhost's own folder, and writes the results\n"
-    "next to it.\n"
+    "stands for the .gif files in it, or the .wmf files for play; - for standard\n"
+    "input, whose outputs are named stdin.wmf, stdin.bmp and so on). With no file it\n"
+    "imports the bundled sample, sample.gif in gifhost's own folder, and writes the\n"
+    "results into the current folder (or -o DIR), as it would for any file.\n"
     "\n"
     "commands:\n"
     "  import   (default) ImportGR on the path, as the host editor calls it; writes the\n"
     "           metafile as FILE.wmf (placeable header, 96 units per inch) and, with\n"
-    "           --png or --bmp, the picture drawn back from that metafile\n"
+    "           --png or --bmp, the picture drawn back from that metafile as\n"
+    "           FILE.wmf.png or FILE.wmf.bmp\n"
     "  convert  ConvertBufToBmp on the file's bytes; writes the bitmap as FILE.bmp and,\n"
     "           where this build has libpng, FILE.png (or only what --bmp/--png ask)\n"
     "  info     GetImageInfo on the file's bytes: canvas size and resolution, then what\n"
     "           the stream holds: version, logical screen, colour tables, every frame,\n"
-    "           loop count, comments, why the canvas grew and where the stream breaks\n"
+    "           loop count, comments, why the canvas grew and where the stream breaks;\n"
+    "           writes nothing\n"
     "  play     draws FILE.wmf files (placeable, as import writes them) back into pixels\n"
-    "           with the platform's PlayMetaFile; writes FILE.bmp and, where this build\n"
-    "           has libpng, FILE.png (or only what --bmp/--png ask)\n"
+    "           with the platform's PlayMetaFile; writes FILE.wmf.bmp and, where this\n"
+    "           build has libpng, FILE.wmf.png (or only what --bmp/--png ask)\n"
     "\n"
     "options:\n"
-    "  --png, --bmp       pictures to write (see the commands)\n"
+    "  --png, --bmp       pictures to write (see the commands; not for info)\n"
     "  -o, --output DIR   write into DIR instead of beside each file; for convert of one\n"
     "                     file into one picture format, - writes it to standard output\n"
     "  -j, --jobs N       handle N files at once (default: one per processor)\n"
@@ -81,9 +84,21 @@ std::string ProgramFolder() {
 #endif
 }
 
-// A word that cannot be a file name the user meant: no extension, no folder.
+// A word that cannot be a file name the user meant: no extension, no folder, and not
+// "-", which is standard input.
 bool LooksLikeACommand(const char* arg) {
-    return !std::strpbrk(arg, "./\\") && !PathExists(arg);
+    return std::strcmp(arg, kStandardStream) != 0 && !std::strpbrk(arg, "./\\") && !PathExists(arg);
+}
+
+// The current folder, where a run without files writes its results.
+std::string CurrentFolder() {
+    char folder[4096];
+#ifdef _WIN32
+    DWORD n = GetCurrentDirectoryA(sizeof(folder), folder);
+    return n > 0 && n < sizeof(folder) ? std::string(folder, n) : std::string(".");
+#else
+    return getcwd(folder, sizeof(folder)) ? std::string(folder) : std::string(".");
+#endif
 }
 
 int PrintVersion(const char* modulePath) {
@@ -138,8 +153,6 @@ int main(int argc, char** argv) {
         } else if (!std::strcmp(arg, "--bmp")) {
             askedBmp = 1;
         } else if (!std::strcmp(arg, "--png")) {
-            if (!PngSupported())
-                return UsageError("this build writes no PNG files; use --bmp");
             askedPng = 1;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return UsageError(std::string("unknown option ") + arg);
@@ -162,13 +175,18 @@ int main(int argc, char** argv) {
         return PrintVersion(options.modulePath);
     if (command < 0)
         command = 0;
+    if (kTasks[command] == InfoFile && (askedBmp || askedPng))
+        return UsageError("info writes no pictures: --bmp and --png are for import, convert "
+                          "and play");
+    if (askedPng && !PngSupported())
+        return UsageError("this build writes no PNG files; use --bmp");
     if (options.inputs.empty()) {
+        // The bundled sample, read where it was installed; its results go where the user
+        // can write, the current folder unless -o says otherwise, and the report names
+        // them with the whole path.
         options.inputs.push_back(ProgramFolder() + "sample.gif");
-        // The run without arguments shows the whole job: metafile and picture.
-        if (!askedBmp && !askedPng) {
-            askedPng = PngSupported();
-            askedBmp = !askedPng;
-        }
+        if (options.outputDir.empty())
+            options.outputDir = CurrentFolder();
     }
     options.writeWmf = 1;
     if ((kTasks[command] == ConvertFile || kTasks[command] == PlayFile) && !askedBmp && !askedPng) {
@@ -178,9 +196,10 @@ int main(int argc, char** argv) {
     options.writeBmp = askedBmp;
     options.writePng = askedPng;
 
-    std::vector<std::string> files = ExpandInputs(options.inputs);
+    const char* extension = kTasks[command] == PlayFile ? ".wmf" : ".gif";
+    std::vector<std::string> files = ExpandInputs(options.inputs, extension);
     if (files.empty())
-        return UsageError("no .gif files found in " + options.inputs[0]);
+        return UsageError(std::string("no ") + extension + " files found in " + options.inputs[0]);
     if (options.outputDir == kStandardStream) {
         // Only one picture can go to standard output; the reports move out of its way.
         if (kTasks[command] != ConvertFile || files.size() != 1 || askedBmp + askedPng != 1)

@@ -6,7 +6,9 @@
 #include <cstring>
 
 // Plays the metafile onto a white width x height 24-bit DIB section and writes the
-// picture in the requested forms.
+// picture in the requested forms, named after the metafile (FILE.wmf.png, FILE.wmf.bmp):
+// import and play name the same drawing alike, and neither takes the name of the
+// bitmap that convert writes for the same file.
 void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport* report) {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -29,7 +31,7 @@ void DrawMetafileBack(const ToolOptions& options, HMETAFILE metafile, FileReport
     std::memset(bits, 0xFF, picture.stride * size_t(report->height));
     HGDIOBJ previous = SelectObject(dc, target);
     PlayMetaFile(dc, metafile);
-    WritePictureFiles(options, picture, report);
+    WritePictureFiles(options, picture, OutputPath(options, report->path, ".wmf"), report);
     SelectObject(dc, previous);
     DeleteObject(target);
     DeleteDC(dc);

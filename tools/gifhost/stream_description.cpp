@@ -271,7 +271,8 @@ std::vector<std::string> DescriptionLines(const StreamDescription& d) {
         line += d.growingFrames.size() > 1 ? "s" : "";
         for (size_t i = 0; i < d.growingFrames.size(); i++)
             line += Format("%s %zu", i ? "," : "", d.growingFrames[i] + 1);
-        lines.push_back(line + ", which reach past it");
+        lines.push_back(line + (d.growingFrames.size() > 1 ? ", which reach past it"
+                                                           : ", which reaches past it"));
     }
     if (!d.ended)
         lines.push_back(Format("the stream breaks at byte %zu: ", d.breakOffset) + d.breakReason);

@@ -53,13 +53,14 @@ void MakeFolder(const std::string& path) {
 #endif
 }
 
-bool EndsWithGif(const std::string& name) {
-    if (name.size() < 4)
+// True when name ends with extension (given in lower case), in any case.
+bool HasExtension(const std::string& name, const std::string& extension) {
+    if (name.size() <= extension.size())
         return false;
-    std::string tail = name.substr(name.size() - 4);
+    std::string tail = name.substr(name.size() - extension.size());
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-    return tail == ".gif";
+    return tail == extension;
 }
 
 // Standard streams carry bytes unchanged, also on Windows.
@@ -168,7 +169,8 @@ bool PathExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
+std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs,
+                                      const char* extension) {
     std::vector<std::string> files;
     for (const std::string& input : inputs) {
         if (!IsFolder(input)) {
@@ -179,7 +181,7 @@ std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs) {
         if (DIR* dir = opendir(input.c_str())) {
             while (dirent* entry = readdir(dir)) {
                 std::string name = entry->d_name;
-                if (EndsWithGif(name))
+                if (HasExtension(name, extension))
                     found.push_back(input + "/" + name);
             }
             closedir(dir);

@@ -58,8 +58,10 @@ int WriteTemporaryFile(const std::vector<uint8_t>& bytes, std::string* path, std
 // True when path names an existing file or folder.
 bool PathExists(const std::string& path);
 
-// The inputs with every folder replaced by its *.gif files, sorted by name.
-std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs);
+// The inputs with every folder replaced by its files of the given extension (".gif",
+// or ".wmf" for play; any case), sorted by name.
+std::vector<std::string> ExpandInputs(const std::vector<std::string>& inputs,
+                                      const char* extension);
 
 // Where an output for input goes: input's name with its extension replaced by
 // extension, in the output folder when one was given, else beside the input; "-" when
