@@ -14,8 +14,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format googletest libgif-dev
-          libpng-dev libbenchmark-dev gifsicle git zip unzip
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format llvm lld googletest
+          libgif-dev libpng-dev libbenchmark-dev gifsicle git zip unzip
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
           imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
