@@ -12,6 +12,7 @@
 #include "gif/frame_colours.h"
 #include "gif/word_rows.h"
 #include "gif/gif_memory.h"
+#include "gif/hidden_frames.h"
 #include "gif/interlace.h"
 #include "gif/frame_decoding.h"
 #include "gif/lzw_fast_decoder.h"
@@ -267,7 +268,14 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     c.whitePending = 1;
     c.cache.built = 0;
     GifStatus result = GIF_STATUS_OK;
-    for (const GifFrame* frame = frames; frame; frame = frame->next) {
+    // Frames that later ones cover wholly change nothing in the picture, and only the
+    // last frame's status reaches the caller, so they are neither decoded nor drawn.
+    uint8_t* const hidden =
+        FindHiddenFrames(frames, canvasWidth, canvasHeight, palette, count, fillFlag);
+    size_t position = 0;
+    for (const GifFrame* frame = frames; frame; frame = frame->next, position++) {
+        if (hidden && hidden[position])
+            continue;
         // A frame that is disposed of before the next one leaves no mark, so it is not
         // decoded; the last frame is always drawn.
         if (frame->next && frame->disposalMethod == kDisposeToPrevious)
@@ -283,6 +291,7 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
         if (result == GIF_STATUS_MEMORY)
             break;
     }
+    GifMemFree(hidden);
     if (c.whitePending)
         FillWholeCanvas(canvas, canvasWidth, canvasHeight);
     return result;

@@ -33,10 +33,11 @@ size_t CanvasStride(int32_t width);
 // the last and has disposal method 3 is passed over, one with disposal method 2 only
 // fills its rectangle white when fillFlag is set, every other frame (and always the
 // last) is decoded and drawn; a frame without pixels is only checked against the
-// canvas. palette and count serve frames without a local colour table (null and 0 when
-// there is none). GIF_STATUS_INTERNAL for a null frames, canvas or header (canvas
-// untouched); GIF_STATUS_MEMORY when an index buffer cannot be had; otherwise the status of
-// drawing the last frame.
+// canvas. Frames before the last whose rectangle later frames cover wholly (see
+// FindHiddenFrames) are passed over too: the picture is the same. palette and count serve frames
+// without a local colour table (null and 0 when there is none). GIF_STATUS_INTERNAL for a null
+// frames, canvas or header (canvas untouched); GIF_STATUS_MEMORY when an index buffer cannot be
+// had; otherwise the status of drawing the last frame.
 GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                         uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
                         const uint8_t* header);

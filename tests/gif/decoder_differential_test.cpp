@@ -7,6 +7,7 @@
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
 
+#include "tests/reference/covered_streams.h"
 #include "tests/reference/decoder_comparison.h"
 #include "tests/reference/reference_compositor.h"
 #include "tests/support/gif_builder.h"
@@ -397,6 +398,37 @@ TEST(DecoderDifferential, RandomAndMutatedStreamsComposeAsTheReference) {
     }
     // Most generated streams parse; the comparison must not pass by skipping them.
     EXPECT_GT(compared, 3000);
+}
+
+TEST(DecoderDifferential, StreamsWithHiddenFramesComposeAsTheReference) {
+    // Streams made to have frames that later ones hide (opaque frames over the screen,
+    // its halves and quarters), with transparent, out-of-palette, interlaced and
+    // disposal-2 and -3 frames among them, as made and mutated: ComposeFrames skips the
+    // hidden frames, the reference draws every frame in order.
+    Rng rng(1818);
+    int withHidden = 0;
+    for (int i = 0; i < 3000; i++) {
+        Bytes choices(16 + rng.Below(240));
+        for (uint8_t& b : choices)
+            b = uint8_t(rng.Below(256));
+        const Bytes stream = CoveredStreamFromChoices(choices.data(), choices.size());
+        for (int variant = 0; variant < 2; variant++) {
+            const Bytes input = variant == 0 ? stream : Mutate(&rng, stream);
+            Difference difference;
+            int hidden = 0;
+            if (!CompareHiddenFrames(input.data(), input.size(), kMaxCanvasPixels, &difference,
+                                     &hidden) ||
+                !CompareStreamDecoding(input.data(), input.size(), kMaxCanvasPixels, &difference,
+                                       nullptr)) {
+                ADD_FAILURE() << "stream " << i << (variant ? " mutated" : "") << ": "
+                              << difference.what << "\nbytes " << Hex(input);
+                return;
+            }
+            withHidden += hidden > 0;
+        }
+    }
+    // The comparison must not pass by hiding nothing.
+    EXPECT_GT(withHidden, 1000);
 }
 
 TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {

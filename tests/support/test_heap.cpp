@@ -9,6 +9,7 @@
 
 namespace {
 std::atomic<int64_t> g_live{0};
+std::atomic<int64_t> g_allocations{0};
 std::atomic<int64_t> g_failCountdown{-1};
 } // namespace
 
@@ -18,6 +19,10 @@ void TestHeapFailAfter(int64_t skip) {
 
 int64_t TestHeapLiveBlocks() {
     return g_live.load();
+}
+
+int64_t TestHeapAllocations() {
+    return g_allocations.load();
 }
 
 void* GifMemAlloc(size_t size, int zeroed) {
@@ -34,6 +39,7 @@ void* GifMemAlloc(size_t size, int zeroed) {
         return nullptr;
     std::memset(block, zeroed ? 0 : TEST_HEAP_FILL, size);
     g_live++;
+    g_allocations++;
     return block;
 }
 

@@ -12,6 +12,9 @@ void TestHeapFailAfter(int64_t skip);
 // Blocks allocated and not yet freed.
 int64_t TestHeapLiveBlocks();
 
+// Blocks allocated since the program started, freed or not.
+int64_t TestHeapAllocations();
+
 // The byte that fills every block allocated without zeroing.
 enum { TEST_HEAP_FILL = 0xA5 };
 
