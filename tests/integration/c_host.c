@@ -1,10 +1,15 @@
 /* A host in plain C89 that links the filter and its system calls by name, as an
    integrator's host does: it calls the five exports on the GIF file it is given, checks
    what they hand out against each other, and frees all of it. On Windows it links
-   gifimport.dll through the import library; on Linux libgifimport and libwin32emu.
-   Prints every failed check and exits 1 when there is one. */
+   gifimport.dll through an import library; on Linux libgifimport and libwin32emu. It
+   also finds an export at run time with the idiom the integration notes give (through
+   void (*)(void) on Windows, a copied address on Linux), which must compile without a
+   warning. Prints every failed check and exits 1 when there is one. */
 #include "gifimport.h"
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#endif
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +53,72 @@ static ImportSource* NewImportSource(const char* path) {
         strcpy(source->path, path);
     }
     return source;
+}
+
+/* GetImageInfo found at run time, by name and (on Windows) by ordinal, answers as the
+   one linked by name. */
+static void CheckRuntimeLinking(const UINT8* gif, UINT32 size, const INT32* canvas) {
+    INT32 found[2] = {0, 0};
+    GetImageInfoFn byName = NULL;
+#ifdef _WIN32
+    GetImageInfoFn byOrdinal = NULL;
+    HMODULE filter = LoadLibraryA("gifimport.dll");
+    Check(filter != NULL, "LoadLibraryA finds gifimport.dll");
+    if (!filter)
+        return;
+    byName = (GetImageInfoFn)(void (*)(void))GetProcAddress(filter, "GetImageInfo");
+    byOrdinal = (GetImageInfoFn)(void (*)(void))GetProcAddress(
+        filter, MAKEINTRESOURCEA(FILTER_ORDINAL_GET_IMAGE_INFO));
+    Check(byName != NULL && byName == byOrdinal, "GetProcAddress by name and by ordinal agree");
+#else
+    void* address;
+    void* filter = dlopen("libgifimport.so.0", RTLD_NOW);
+    Check(filter != NULL, "dlopen finds libgifimport.so.0");
+    if (!filter)
+        return;
+    address = dlsym(filter, "GetImageInfo");
+    if (address)
+        memcpy(&byName, &address, sizeof(byName));
+#endif
+    Check(byName != NULL, "GetImageInfo is found at run time");
+    if (byName)
+        Check(byName(gif, size, found, NULL) == FLT_OK && found[0] == canvas[0] &&
+                  found[1] == canvas[1],
+              "GetImageInfo found at run time answers as the one linked by name");
+#ifdef _WIN32
+    Check(FreeLibrary(filter), "FreeLibrary");
+#else
+    Check(dlclose(filter) == 0, "dlclose");
+#endif
+}
+
+/* The file is opened with read sharing only: a handle open for writing keeps the
+   import out, one open for shared reading does not. */
+static void CheckSharing(const char* path) {
+    static const DWORD kAccess[2] = {GENERIC_WRITE, GENERIC_READ};
+    static const int kImports[2] = {0, 1};
+    int i;
+    for (i = 0; i < 2; i++) {
+        ImportSource* source = NewImportSource(path);
+        ImportResult imported;
+        FilterStatus status;
+        HANDLE held = CreateFileA(path, kAccess[i], FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+        Check(held != INVALID_HANDLE_VALUE, "the host opens the file itself");
+        memset(&imported, 0, sizeof(imported));
+        status = source ? ImportGR(1, source, &imported, 0) : FLT_ERR_MEMORY;
+        if (kImports[i])
+            Check(status == FLT_OK && imported.metafile != NULL,
+                  "ImportGR reads a file the host holds open for reading");
+        else
+            Check(status == FLT_ERR_ARGS && imported.metafile == NULL,
+                  "ImportGR of a file the host holds open for writing is FLT_ERR_ARGS");
+        if (imported.metafile)
+            DeleteMetaFile(imported.metafile);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        free(source);
+    }
 }
 
 static void CheckFilterInfo(void) {
@@ -156,6 +227,9 @@ int main(int argc, char** argv) {
     Check(source != NULL && ImportGR(1, source, &imported, 0) == FLT_OK &&
               imported.metafile != NULL,
           "ImportGR returns FLT_OK and a metafile");
+    Check(source != NULL && memcmp(source->hostData, "ZZZZZZZZZZZZ", 12) == 0 &&
+              strcmp(source->path, argv[1]) == 0,
+          "ImportGR leaves the host's bytes and the path as they were");
     GetImageInfo(gif, size, canvas, NULL);
     Check(bmp.width == canvas[0] && bmp.height == canvas[1] && bmp.resolution == 96,
           "the bitmap has the canvas size and 96 dpi");
@@ -174,6 +248,9 @@ int main(int argc, char** argv) {
     if (bmp.bitmap)
         Check(DeleteObject(bmp.bitmap), "DeleteObject frees the bitmap");
     free(source);
+
+    CheckRuntimeLinking(gif, size, canvas);
+    CheckSharing(argv[1]);
 
     /* Failures hand out nothing: a file that cannot be opened, bytes that are no GIF. */
     source = NewImportSource(argv[2]);
