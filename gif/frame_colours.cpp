@@ -83,8 +83,9 @@ void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p
 // Draws a row of width pixels whose words pixelAt(i) gives, four at a time: a group that
 // is drawn whole (the inside of a sprite) or not at all (its transparent surroundings)
 // takes one test; only groups at the edges test their pixels one by one. (Choosing each
-// byte by a mask in plain integer code measured slower on sprite animations than these
-// branches; with byte shuffles it is faster, gif/shuffled_word_rows.cpp.) Every group
+// byte by a mask in plain integer code is slower on sprite animations than these
+// branches, docs/speed.md; with byte shuffles it is faster, gif/shuffled_word_rows.cpp.)
+// Every group
 // but the row's last has a pixel of the row after it, so all its pixels are written as
 // four bytes.
 template <typename PixelAt> void DrawRowOfDrawn(uint8_t* pixels, size_t width, PixelAt pixelAt) {
@@ -152,8 +153,8 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
     DrawRowOfDrawn(pixels, width, [=](size_t x) { return pixel[indices[x]]; });
 }
 
-void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
-                                  size_t width, size_t height) {
+void DrawRowsOfDrawnWordsInFours(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
+                                 size_t height) {
     // Each row's address from the first, so that none is formed past the last row.
     for (size_t y = 0; y < height; y++) {
         const uint8_t* const rowWords = words + 4 * width * y;

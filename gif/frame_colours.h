@@ -48,7 +48,7 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
 // rows one after another) to canvas rows stride bytes apart from pixels on, leaving the
 // pixels of words marked as not drawn alone: four pixels at a time with a test of their
 // marks, on every processor (word_rows.h picks the fastest drawer).
-void DrawRowsOfDrawnWordsOneByOne(uint8_t* pixels, size_t stride, const uint8_t* words,
-                                  size_t width, size_t height);
+void DrawRowsOfDrawnWordsInFours(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
+                                 size_t height);
 
 #endif

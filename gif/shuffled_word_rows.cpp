@@ -49,7 +49,7 @@ __attribute__((target("ssse3"))) void DrawRowsOfDrawnWordsShuffled(uint8_t* pixe
             std::memcpy(at + 8, &last, 4);
         }
         if (x < width)
-            DrawRowsOfDrawnWordsOneByOne(at, 0, rowWords + 4 * x, width - x, 1);
+            DrawRowsOfDrawnWordsInFours(at, 0, rowWords + 4 * x, width - x, 1);
     }
 }
 
@@ -61,7 +61,7 @@ int ShuffledWordRowsAvailable() {
 
 void DrawRowsOfDrawnWordsShuffled(uint8_t* pixels, size_t stride, const uint8_t* words,
                                   size_t width, size_t height) {
-    DrawRowsOfDrawnWordsOneByOne(pixels, stride, words, width, height);
+    DrawRowsOfDrawnWordsInFours(pixels, stride, words, width, height);
 }
 
 #endif

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// 1 when this processor can run DrawRowsOfDrawnWordsShuffled; asked once.
+// 1 when this processor can run DrawRowsOfDrawnWordsShuffled; asked of the processor
+// afresh on every call (the .cpp says why).
 int ShuffledWordRowsAvailable();
 
 // Draws as DrawRowsOfDrawnWords does, with the same result. Only where

@@ -13,5 +13,5 @@ void DrawRowsOfDrawnWords(uint8_t* pixels, size_t stride, const uint8_t* words, 
     if (ShuffledWordRowsAvailable())
         DrawRowsOfDrawnWordsShuffled(pixels, stride, words, width, height);
     else
-        DrawRowsOfDrawnWordsOneByOne(pixels, stride, words, width, height);
+        DrawRowsOfDrawnWordsInFours(pixels, stride, words, width, height);
 }

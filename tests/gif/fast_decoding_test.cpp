@@ -223,7 +223,7 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
         Bytes twoExpected = expected;
         twoExpected.insert(twoExpected.end(), expected.begin(), expected.end());
         using WordRows = void (*)(uint8_t*, size_t, const uint8_t*, size_t, size_t);
-        std::vector<WordRows> drawers = {DrawRowsOfDrawnWords, DrawRowsOfDrawnWordsOneByOne};
+        std::vector<WordRows> drawers = {DrawRowsOfDrawnWords, DrawRowsOfDrawnWordsInFours};
         if (ShuffledWordRowsAvailable())
             drawers.push_back(DrawRowsOfDrawnWordsShuffled);
         for (WordRows draw : drawers) {
