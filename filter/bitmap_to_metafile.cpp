@@ -65,6 +65,12 @@ void RecordWork(void* context) {
         return;
     }
     r->previousObject = SelectObject(r->memoryDc, r->bmp.bitmap);
+    if (!r->previousObject) {
+        // Without the bitmap in it, the device context would hand the transfer its own
+        // one-pixel bitmap: a metafile of the wrong picture.
+        r->status = FLT_ERR_MEMORY;
+        return;
+    }
 
     // Of the recording calls, only the transfer decides the status. The mode, window and
     // palette calls only add records that help a reader draw the picture, so the import

@@ -30,6 +30,22 @@ int DecodeFast(const GifFrame* frame, const FrameTarget* target, size_t* produce
 
 } // namespace
 
+size_t FrameTargetBytes(FrameTargetKind kind, size_t units) {
+    switch (kind) {
+    case FRAME_TO_PIXELS:
+        return 3 * units;
+    case FRAME_TO_WORDS:
+        return 4 * (units + kDecodeRoom);
+    case FRAME_TO_INDICES:
+        break;
+    }
+    return units + kDecodeRoom;
+}
+
+size_t FrameIndexBytes(size_t units) {
+    return units;
+}
+
 DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
     size_t produced = 0;
     if (DecodeFast(frame, target, &produced)) {
@@ -48,8 +64,9 @@ DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
         }
         return DECODED_IN_TARGET;
     }
-    // Data the fast decoder leaves alone gives the same result either way, so the
-    // stepwise decoder takes it at once.
+    // The fast decoder declined before writing anything that counts (a minimum code size
+    // below 2, a code past the next free one, or more indices than the frame holds): the
+    // stepwise decoder, which takes any data, decodes the frame from its start.
     RowCursor cursor =
         StartRowCursor(target->indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
     DecodeFrame(frame, &cursor);

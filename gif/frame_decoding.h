@@ -17,13 +17,12 @@ enum FrameTargetKind {
     FRAME_TO_INDICES, // one-byte palette indices
 };
 
-// Where a frame goes. units is the frame's width x height. For pixels, out is the
-// canvas run (3 x units bytes) and literals the pixel of every index 0 to 255 with
-// kLiteralPixelsSlack bytes after; for words, out holds 4 x (units + kDecodeRoom) bytes
-// and literals the word of every index with the same slack; for indices, out holds
-// units + kDecodeRoom bytes. indices receives the stepwise decoder's indices when the
-// fast decoder leaves the data: units + kDecodeRoom bytes (for words and indices it may
-// be out itself).
+// Where a frame goes. units is the frame's width x height. out holds
+// FrameTargetBytes(kind, units) bytes: for pixels the canvas run itself, with literals
+// the pixel of every index 0 to 255 and kLiteralPixelsSlack bytes after; for words,
+// literals is the word of every index with the same slack. indices receives the
+// stepwise decoder's indices when the fast decoder leaves the data: FrameIndexBytes
+// bytes (for words and indices it may be out itself).
 struct FrameTarget {
     FrameTargetKind kind;
     uint8_t* out;
@@ -31,6 +30,15 @@ struct FrameTarget {
     uint8_t* indices;
     size_t units;
 };
+
+// Bytes of a target's out buffer: for pixels exactly the frame's run of canvas bytes,
+// 3 x units, since nothing past it may be written; for words 4 x (units + kDecodeRoom)
+// and for indices units + kDecodeRoom, the room sparing the fast decoder its byte-by-byte
+// copies at the end.
+size_t FrameTargetBytes(FrameTargetKind kind, size_t units);
+
+// Bytes of the buffer that takes the stepwise decoder's indices: units, one a pixel.
+size_t FrameIndexBytes(size_t units);
 
 // How the decoded frame came out.
 enum DecodedForm {

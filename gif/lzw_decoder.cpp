@@ -5,17 +5,16 @@
 #include <cstring>
 
 #include "gif/interlace.h"
+#include "gif/lzw_limits.h"
 
 namespace {
 
-const uint32_t kMaxCodeWidth = 12;
-const uint32_t kStackSize = 4096;
-// Above this the clear code would lie at 4096 or beyond, outside every table.
-const uint32_t kMaxMinCodeSize = 11;
+// No string of the table is longer than the table has codes.
+const uint32_t kStackSize = kLzwTableCodes;
 
 // Entry n cuts a code to its n low bits.
-const uint32_t kCodeMasks[kMaxCodeWidth + 1] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
-                                                0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+const uint32_t kCodeMasks[kLzwMaxCodeWidth + 1] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
+                                                   0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 
 // Where the next index goes, and how many are still wanted in the current row.
 struct RowWriter {
@@ -57,10 +56,9 @@ void EmitIndex(RowWriter* writer, uint8_t index) {
 
 // Completes a begun row with index 0, then sets every row that the data never
 // reached to index 0 as well, so that no byte of the uncleared index buffer is left
-// undefined. Clearing only these rows costs a complete frame nothing; clearing the
-// whole buffer up front measured as an extra pass of 0.03 to 0.16 ms a megapixel
-// (cached or fresh memory) against 6 to 12 ms of decoding: up to 2%, spent on every
-// frame for the few that are cut short.
+// undefined. Clearing only these rows costs a complete frame nothing, where clearing
+// the whole buffer up front would cost every frame a pass for the few that are cut
+// short (docs/speed.md).
 void FinishFrame(RowWriter* writer) {
     RowCursor* cursor = writer->cursor;
     if (writer->countdown != writer->width) {
@@ -153,7 +151,7 @@ int ExpandCode(LzwDecoder* decoder, TableState* t, RowWriter* writer, uint32_t c
     }
     // Minimum code sizes 0 and 1 start with the first table code at the limit: the width
     // grows there even though no entry was made. A full table stays at 12 bits.
-    if (t->nextFree >= t->codeLimit && decoder->codeWidth < kMaxCodeWidth) {
+    if (t->nextFree >= t->codeLimit && decoder->codeWidth < kLzwMaxCodeWidth) {
         decoder->codeWidth++;
         t->codeLimit <<= 1;
     }
@@ -164,7 +162,7 @@ int ExpandCode(LzwDecoder* decoder, TableState* t, RowWriter* writer, uint32_t c
 
 } // namespace
 
-GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+void DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     LzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
 
@@ -175,13 +173,13 @@ GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
     writer.countdown = writer.width;
     // An empty frame has no index buffer to write to; its data is not read.
     if (writer.width == 0 || cursor->height <= 0)
-        return GIF_STATUS_OK;
+        return;
 
     const uint32_t minCodeSize = frame->lzwCodeSize;
-    if (minCodeSize > kMaxMinCodeSize) {
+    if (minCodeSize > kLzwMaxMinCodeSize) {
         // Codes of such a size do not fit the 12-bit tables: no pixels at all.
         FinishFrame(&writer);
-        return GIF_STATUS_OK;
+        return;
     }
     decoder.minCodeSize = int32_t(minCodeSize);
     decoder.codeWidth = minCodeSize + 1;
@@ -205,7 +203,6 @@ GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
         code = ReadCode(&decoder);
     }
     FinishFrame(&writer);
-    return GIF_STATUS_OK;
 }
 
 uint32_t ReadCode(LzwDecoder* decoder) {
@@ -248,9 +245,9 @@ RowCursor StartRowCursor(uint8_t* buffer, int32_t width, int32_t height, uint32_
     return cursor;
 }
 
-GifStatus NextRow(RowCursor* cursor) {
+void NextRow(RowCursor* cursor) {
     if (cursor->done)
-        return GIF_STATUS_OK;
+        return;
     if (!cursor->interlaced) {
         // Saturating: only absurd amounts of data could pass 2^31 rows, but they must
         // not overflow the row number.
@@ -260,7 +257,7 @@ GifStatus NextRow(RowCursor* cursor) {
             cursor->rowStart += cursor->stride;
         else
             cursor->rowStart = cursor->buffer; // further rows go over row 0
-        return GIF_STATUS_OK;
+        return;
     }
     cursor->row += cursor->rowStep;
     while (cursor->row > cursor->height - 1) {
@@ -275,5 +272,4 @@ GifStatus NextRow(RowCursor* cursor) {
     }
     if (!cursor->done)
         cursor->rowStart = cursor->buffer + size_t(cursor->stride) * size_t(cursor->row);
-    return GIF_STATUS_OK;
 }

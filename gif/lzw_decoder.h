@@ -3,15 +3,15 @@
 #ifndef GIF_LZW_DECODER_H
 #define GIF_LZW_DECODER_H
 
-#include "gif/gif_status.h"
 #include "gif/gif_stream.h"
+#include "gif/lzw_limits.h"
 
 #include <cstdint>
 
 // The row writer over one frame's index buffer (width x height bytes, row 0 at the
-// top). The caller sets it up: buffer and rowStart at the first byte, row 0, pass 0,
-// rowStep 8, stride the frame width, height the frame height, interlaced from the
-// frame, done 0. While done is clear, rowStart is buffer + stride * row whenever row is
+// top), as StartRowCursor sets it up: buffer and rowStart at the first byte, row 0,
+// pass 0, rowStep 8, stride the frame width, height the frame height, interlaced from
+// the frame, done 0. While done is clear, rowStart is buffer + stride * row whenever row is
 // below height; in the non-interlaced order rowStart is buffer once row has reached
 // height, so further rows are written over row 0.
 struct RowCursor {
@@ -31,15 +31,15 @@ struct RowCursor {
 // current one, and the current byte keeps its unconsumed high bits for the next code.
 struct LzwDecoder {
     int32_t minCodeSize;
-    uint32_t codeWidth;       // bits per code now, minCodeSize + 1 to 12
-    int32_t endCode;          // also what ReadCode returns once the data has ended
-    uint32_t bytesLeft;       // bytes of the block buffer not yet taken
-    uint32_t bitsLeft;        // 0..8 unconsumed (highest) bits of the current byte
-    uint8_t stack[4096];      // indices of one expanded string, last index at the bottom
-    uint8_t suffix[4096];     // last index of each table code's string
-    int32_t prefix[4096];     // code that each table code extends by its suffix
-    const uint8_t* blockRead; // next byte to take from the block buffer
-    uint8_t block[256];       // copy of the current data sub-block
+    uint32_t codeWidth;             // bits per code now, minCodeSize + 1 to kLzwMaxCodeWidth
+    int32_t endCode;                // also what ReadCode returns once the data has ended
+    uint32_t bytesLeft;             // bytes of the block buffer not yet taken
+    uint32_t bitsLeft;              // 0..8 unconsumed (highest) bits of the current byte
+    uint8_t stack[kLzwTableCodes];  // indices of one expanded string, last index at the bottom
+    uint8_t suffix[kLzwTableCodes]; // last index of each table code's string
+    int32_t prefix[kLzwTableCodes]; // code that each table code extends by its suffix
+    const uint8_t* blockRead;       // next byte to take from the block buffer
+    uint8_t block[256];             // copy of the current data sub-block
     uint8_t currentByte;
     const uint8_t* input; // next unread byte of the image data in the GIF buffer
     uint32_t ended;       // a block terminator has been consumed
@@ -55,14 +55,14 @@ struct LzwDecoder {
 // index 0 too. A minimum code size above 11 gives no pixels (all index 0); a string that
 // would overflow the output stack (a looping chain in damaged data) ends the frame there
 // as an end code would. A frame of width 0 or height 0 is left alone, its data unread.
-// Damaged data gives damaged indices, not a status: returns GIF_STATUS_OK.
-GifStatus DecodeFrame(const GifFrame* frame, RowCursor* cursor);
+// Damaged data gives damaged indices, not a status, so there is none to return.
+void DecodeFrame(const GifFrame* frame, RowCursor* cursor);
 
 // The next code of at most codeWidth bits, or the end code once the data has ended.
 uint32_t ReadCode(LzwDecoder* decoder);
 
-// Moves the cursor to the next row in display order. Always GIF_STATUS_OK.
-GifStatus NextRow(RowCursor* cursor);
+// Moves the cursor to the next row in display order.
+void NextRow(RowCursor* cursor);
 
 // The cursor at the top of an index buffer of width x height, in the first interlace
 // pass: how every caller of DecodeFrame sets it up.

@@ -5,14 +5,13 @@
 // expanding a code is one short copy from earlier output.
 #include "gif/lzw_fast_decoder.h"
 
+#include "gif/lzw_limits.h"
+
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-const uint32_t kMaxCodeWidth = 12;
-const uint32_t kTableCodes = 4096;
-const uint32_t kMaxMinCodeSize = 11;
 // Bytes moved by one step of a string copy; every copy source has this much slack.
 const size_t kCopyStep = 16;
 // Stripped code bytes held at once, and zero bytes after them for the last code.
@@ -21,7 +20,7 @@ const size_t kWindowSlack = 8;
 const size_t kMaxSubBlock = 255;
 // No string is longer than the table has codes, plus the one unit of a code that is
 // about to be made.
-const size_t kLongestString = kTableCodes + 1;
+const size_t kLongestString = kLzwTableCodes + 1;
 
 // The one-index string of every literal: byte i is i, with slack after the last.
 struct IdentityBytes {
@@ -41,8 +40,8 @@ constexpr IdentityBytes kIdentity = MakeIdentityBytes();
 // identity bytes for a literal, or in a two-byte string of its own) and its length. The
 // extra last slot takes the entry that a full table never makes.
 struct StringTable {
-    const uint8_t* start[kTableCodes + 1];
-    uint16_t length[kTableCodes + 1];
+    const uint8_t* start[kLzwTableCodes + 1];
+    uint16_t length[kLzwTableCodes + 1];
 };
 
 // The image data's bytes without their sub-block length bytes, a window at a time.
@@ -84,7 +83,7 @@ void RefillWindow(CodeWindow* window) {
     }
     std::memset(window->bytes + window->have, 0, kWindowSlack);
     const size_t bits = window->have * 8;
-    window->fastEnd = bits >= kMaxCodeWidth ? bits - (kMaxCodeWidth - 1) : 0;
+    window->fastEnd = bits >= kLzwMaxCodeWidth ? bits - (kLzwMaxCodeWidth - 1) : 0;
 }
 
 // A code near the end of the window: refills first, and at the end of the data gives
@@ -162,7 +161,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 size_t room, size_t* produced) {
     *produced = 0;
     const uint32_t minCodeSize = frame->lzwCodeSize;
-    if (minCodeSize > kMaxMinCodeSize)
+    if (minCodeSize > kLzwMaxMinCodeSize)
         return 1; // codes of such a size do not fit the 12-bit table: no indices
     if (minCodeSize < 2)
         return 0; // the first code after a clear makes no entry: left to the stepwise decoder
@@ -280,7 +279,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
         // The entry made ready for this code now stands, unless the table is full.
         nextFree += entryStep;
         if (nextFree == codeLimit) {
-            if (width < kMaxCodeWidth) {
+            if (width < kLzwMaxCodeWidth) {
                 width++;
                 mask = (1u << width) - 1;
                 codeLimit <<= 1;

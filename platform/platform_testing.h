@@ -11,8 +11,9 @@
 // "HeapAlloc") succeed, then makes exactly one fail as the real call fails.
 void PlatformFailCall(const char* call, uint32_t skip);
 
-// Cancels every pending failure.
-void PlatformClearFailures(void);
+// Cancels every pending failure and returns how many of them never fired: a test that
+// armed a failure for a call that was never made can tell.
+int PlatformClearFailures(void);
 
 // Called by each platform function that can be made to fail, with its own name:
 // 1 when this call must fail.

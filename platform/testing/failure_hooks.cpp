@@ -35,10 +35,12 @@ void PlatformFailCall(const char* call, uint32_t skip) {
     }
 }
 
-void PlatformClearFailures(void) {
+int PlatformClearFailures(void) {
     std::lock_guard<std::mutex> guard(g_lock);
+    const int unfired = g_pendingCount; // a failure that fired is dropped from the list
     g_pendingCount = 0;
     g_anyPending.store(0);
+    return unfired;
 }
 
 void PlatformSetCallObserver(PlatformCallObserver observer) {

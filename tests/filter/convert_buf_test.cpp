@@ -1,6 +1,7 @@
 // ConvertBufToBmp through the loaded module: the record, the canvas, palettes, the
 // fill rule, top-down rows, the wait cursor, faults on unreadable buffers, threads.
 #include "tests/filter/module_test_fixture.h"
+#include "tests/filter/platform_calls.h"
 
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
@@ -34,24 +35,32 @@ size_t Stride(int32_t width) {
     return size_t((int64_t(width) * 24 + 31) / 32 * 4);
 }
 
+// The pixels of the bitmap a conversion handed out, checked against its record.
+std::vector<uint8_t> BitmapPixels(const BmpResult& record) {
+    std::vector<uint8_t> bgr;
+    DIBSECTION section = {};
+    EXPECT_EQ(GetObjectA(record.bitmap, sizeof(section), &section), int(sizeof(section)));
+    EXPECT_EQ(section.dsBm.bmBitsPixel, 24);
+    EXPECT_EQ(section.dsBm.bmWidth, record.width);
+    EXPECT_EQ(section.dsBm.bmHeight, record.height);
+    EXPECT_EQ(size_t(section.dsBm.bmWidthBytes), Stride(record.width));
+    const uint8_t* bits = static_cast<const uint8_t*>(section.dsBm.bmBits);
+    if (!bits)
+        return bgr;
+    for (int32_t y = 0; y < record.height; y++) {
+        const uint8_t* row = bits + size_t(y) * Stride(record.width);
+        bgr.insert(bgr.end(), row, row + size_t(record.width) * 3);
+    }
+    return bgr;
+}
+
 Picture Convert(const Bytes& bytes) {
     Bytes exact(bytes.begin(), bytes.end());
     Picture picture = {};
     picture.status = LoadedFilter().convertBufToBmp(
         &picture.record, exact.empty() ? nullptr : exact.data(), uint32_t(exact.size()));
     if (picture.status == FLT_OK && picture.record.bitmap) {
-        DIBSECTION section = {};
-        EXPECT_EQ(GetObjectA(picture.record.bitmap, sizeof(section), &section),
-                  int(sizeof(section)));
-        EXPECT_EQ(section.dsBm.bmBitsPixel, 24);
-        EXPECT_EQ(section.dsBm.bmWidth, picture.record.width);
-        EXPECT_EQ(section.dsBm.bmHeight, picture.record.height);
-        EXPECT_EQ(size_t(section.dsBm.bmWidthBytes), Stride(picture.record.width));
-        const uint8_t* bits = static_cast<const uint8_t*>(section.dsBm.bmBits);
-        for (int32_t y = 0; y < picture.record.height; y++) {
-            const uint8_t* row = bits + size_t(y) * Stride(picture.record.width);
-            picture.bgr.insert(picture.bgr.end(), row, row + size_t(picture.record.width) * 3);
-        }
+        picture.bgr = BitmapPixels(picture.record);
         ReleaseHostBitmap(picture.record.bitmap);
     }
     return picture;
@@ -359,11 +368,11 @@ TEST_F(ConvertBufToBmpTest, EightThreadsGiveIdenticalPictures) {
 }
 
 #ifndef _WIN32
-// Platform calls made to fail on purpose, natively: every call the conversion makes, one
-// at a time, and the status and record each failure gives.
-// The working memory of one conversion of a stream without colour tables is taken in
-// this order: the frame record, the fallback palette, the bitmap description, the index
-// buffer.
+// Platform calls made to fail on purpose, natively: every call that one good conversion
+// makes (they come from its recording, as in the import's table), one at a time, and
+// the status and record each failure gives. The working memory of a conversion of a
+// stream without colour tables is taken in this order: the frame record, the fallback
+// palette, the bitmap description, the index buffer.
 TEST_F(ConvertBufToBmpTest, PlatformFailures) {
     struct Case {
         const char* call;
@@ -372,30 +381,44 @@ TEST_F(ConvertBufToBmpTest, PlatformFailures) {
         bool sizeSet; // width, height and resolution were set before the failure
     };
     const Case cases[] = {
+        {"LoadCursorA", 0, FLT_OK, true},        // the wait cursor
         {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the frame record
         {"HeapAlloc", 1, FLT_ERR_ARGS, false},   // the fallback palette
         {"HeapAlloc", 2, FLT_ERR_MEMORY, true},  // the bitmap description
         {"CreateDIBSection", 0, FLT_ERR_MEMORY, true},
         {"CreateDIBSection.pixels", 0, FLT_ERR_MEMORY, true},
         {"HeapAlloc", 3, FLT_ERR_MEMORY, true}, // the index buffer
-        {"LoadCursorA", 0, FLT_OK, true},
     };
     Bytes bytes;
     PutHeader(bytes, 6, 5, 0);
     PutFilledFrame(bytes, 0, 0, 6, 5, 2);
     bytes.push_back(0x3B);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.call) + " after " + std::to_string(c.skip));
+    BmpResult goodRecord = {};
+    StartRecordingPlatformCalls();
+    const FilterStatus goodStatus =
+        LoadedFilter().convertBufToBmp(&goodRecord, bytes.data(), uint32_t(bytes.size()));
+    const std::vector<PlatformCall> made = StopRecordingPlatformCalls();
+    ASSERT_EQ(goodStatus, FLT_OK);
+    const std::vector<uint8_t> goodPixels = BitmapPixels(goodRecord);
+    ReleaseHostBitmap(goodRecord.bitmap);
+    ExpectEveryCallHasOneCase(made, cases);
+
+    for (const PlatformCall& call : made) {
+        SCOPED_TRACE(PlatformCallName(call));
+        const Case* c = FindCase(cases, call);
+        if (!c)
+            continue;
         int64_t bitmaps = PlatformLiveBitmaps();
-        PlatformFailCall(c.call, c.skip);
+        PlatformFailCall(c->call, c->skip);
         BmpResult record = {};
         FilterStatus status =
             LoadedFilter().convertBufToBmp(&record, bytes.data(), uint32_t(bytes.size()));
-        PlatformClearFailures();
-        EXPECT_EQ(status, c.status);
-        EXPECT_EQ(record.width, c.sizeSet ? 6 : 0);
-        EXPECT_EQ(record.resolution, c.sizeSet ? 96 : 0);
+        EXPECT_EQ(PlatformClearFailures(), 0) << "the call was not made";
+        EXPECT_EQ(status, c->status);
+        EXPECT_EQ(record.width, c->sizeSet ? 6 : 0);
+        EXPECT_EQ(record.resolution, c->sizeSet ? 96 : 0);
         if (status == FLT_OK) {
+            EXPECT_EQ(BitmapPixels(record), goodPixels);
             ReleaseHostBitmap(record.bitmap);
         } else {
             EXPECT_EQ(record.bitmap, nullptr);

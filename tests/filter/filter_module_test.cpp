@@ -1,20 +1,41 @@
 // The module as a host sees it: exports by name and ordinal, the calling convention,
 // GetFilterInfo and GetFilterPref.
 #include "tests/filter/loaded_filter.h"
+#include "tests/filter/platform_calls.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include "platform/platform_testing.h"
+#endif
 
 namespace {
 
 const char* const kExportNames[] = {"GetFilterInfo", "GetFilterPref", "ImportGR", "GetImageInfo",
                                     "ConvertBufToBmp"};
 
-TEST(FilterModule, ExportsResolveByName) {
+// A module beside the test program that lacks one export each (tests/filter/lacking):
+// loading refuses it, with a reason, and leaves the record cleared.
+TEST(FilterModule, LoadingRefusesAModuleThatLacksAnExport) {
     for (const char* name : kExportNames) {
         SCOPED_TRACE(name);
-        EXPECT_NE(FilterModuleSymbol(&LoadedFilter(), name), nullptr);
+#ifdef _WIN32
+        const std::string path = std::string("lacking_") + name + ".dll";
+#else
+        const std::string path = std::string("./lacking_") + name + ".so";
+#endif
+        FilterModule module;
+        std::memset(&module, 0x5A, sizeof module);
+        char error[256] = "";
+        EXPECT_EQ(LoadFilterModule(path.c_str(), &module, error), 0);
+        EXPECT_NE(std::strstr(error, "lacks"), nullptr) << error;
+        EXPECT_EQ(module.handle, nullptr);
+        EXPECT_EQ(module.convertBufToBmp, nullptr);
+        EXPECT_EQ(module.getFilterInfo, nullptr);
     }
 }
 
@@ -84,8 +105,20 @@ TEST(FilterModule, GetFilterInfoHandsOutTheDescriptionRecord) {
         EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
+// Natively the platform layer counts global blocks; Windows has no such count, so there
+// only the answer is checked.
 TEST(FilterModule, GetFilterInfoWithoutAPlaceForTheHandleAllocatesNothing) {
+#ifndef _WIN32
+    const int64_t blocks = PlatformLiveGlobalBlocks();
+    StartRecordingPlatformCalls();
+#endif
     EXPECT_EQ(LoadedFilter().getFilterInfo(7, reinterpret_cast<void*>(1), nullptr, 9), 0);
+#ifndef _WIN32
+    const std::vector<PlatformCall> made = StopRecordingPlatformCalls();
+    for (const PlatformCall& call : made)
+        EXPECT_NE(call.name, "GlobalAlloc") << "a block was asked for";
+    EXPECT_EQ(PlatformLiveGlobalBlocks(), blocks);
+#endif
 }
 
 TEST(FilterModule, GetFilterPrefAcceptsAnything) {

@@ -1,5 +1,6 @@
 // ImportGR through the loaded module, as the host calls it: the records, the file's
 // size and sharing rules, failed conversions, the recorded metafile and its playback.
+#include "tests/filter/platform_calls.h"
 #include "tests/filter/module_test_fixture.h"
 
 #include "tests/platform/import_recording.h"
@@ -394,37 +395,94 @@ TEST_F(ImportGRTest, AResultRecordThatCannotBeWrittenIsAFault) {
 }
 
 #ifndef _WIN32
-// Platform calls made to fail on purpose, natively: every call the import makes, one at
-// a time, and the status and record each failure gives.
+// Platform calls made to fail on purpose, natively: every call that one good import
+// makes, one at a time, and the status, record and live objects each failure gives. The
+// calls come from the recording of that import, so a call the import starts to make
+// has no row and fails the test until it gets one; a row whose call the import no
+// longer makes fails it too.
 TEST_F(ImportGRTest, PlatformFailures) {
     struct Case {
         const char* call;
         uint32_t skip;
         FilterStatus status;
-        bool fieldsWritten; // left .. resolution written, metafile untouched
+        bool fieldsWritten;        // left .. resolution written
+        int64_t objectsLeft;       // graphics objects a failed deletion leaves alive
+        int64_t filesLeft;         // file handles a failed close leaves open
+        bool metafileNull = false; // the record's metafile is set to null, not untouched
     };
     const Case cases[] = {
-        {"CreateFileA", 0, FLT_ERR_ARGS, false},    {"GetFileSize", 0, FLT_ERR_ARGS, false},
-        {"HeapAlloc", 0, FLT_ERR_MEMORY, false}, // the file buffer
-        {"HeapAlloc", 1, FLT_ERR_ARGS, false},   // the frame record: the conversion fails
-        {"ReadFile", 0, FLT_ERR_READ, false},       {"CreateDIBSection", 0, FLT_ERR_ARGS, false},
-        {"CreateMetaFileA", 0, FLT_ERR_ARGS, true}, {"CreateCompatibleDC", 0, FLT_ERR_MEMORY, true},
-        {"BitBlt", 0, FLT_ERR_MEMORY, true}, // the picture could not be recorded
+        {"LoadCursorA", 0, FLT_OK, true, 0, 0}, // the import's wait cursor
+        {"CreateFileA", 0, FLT_ERR_ARGS, false, 0, 0},
+        {"GetFileSize", 0, FLT_ERR_ARGS, false, 0, 0},
+        {"HeapAlloc", 0, FLT_ERR_MEMORY, false, 0, 0}, // the file buffer
+        {"ReadFile", 0, FLT_ERR_READ, false, 0, 0},
+        {"LoadCursorA", 1, FLT_OK, true, 0, 0}, // the recording's wait cursor
+        {"LoadCursorA", 2, FLT_OK, true, 0, 0}, // the conversion's
+        // The conversion's failures all reach the host as a failed conversion.
+        {"HeapAlloc", 1, FLT_ERR_ARGS, false, 0, 0}, // the frame record
+        {"HeapAlloc", 2, FLT_ERR_ARGS, false, 0, 0}, // the fallback palette
+        {"HeapAlloc", 3, FLT_ERR_ARGS, false, 0, 0}, // the bitmap description
+        {"CreateDIBSection", 0, FLT_ERR_ARGS, false, 0, 0},
+        {"CreateDIBSection.pixels", 0, FLT_ERR_ARGS, false, 0, 0},
+        {"HeapAlloc", 4, FLT_ERR_ARGS, false, 0, 0}, // the index buffer
+        {"CreateMetaFileA", 0, FLT_ERR_ARGS, true, 0, 0},
+        {"CreateCompatibleDC", 0, FLT_ERR_MEMORY, true, 0, 0},
+        {"SelectObject", 0, FLT_ERR_MEMORY, true, 0, 0}, // the bitmap into the memory DC
+        // Records that only help a reader: the picture is recorded without them.
+        {"SetStretchBltMode", 0, FLT_OK, true, 0, 0},
+        {"HeapAlloc", 5, FLT_OK, true, 0, 0}, // the metafile palette's entries
+        {"CreatePalette", 0, FLT_OK, true, 0, 0},
+        {"SelectPalette", 0, FLT_OK, true, 0, 0},
+        {"RealizePalette", 0, FLT_OK, true, 0, 0},
+        {"SetWindowOrgEx", 0, FLT_OK, true, 0, 0},
+        {"SetWindowExtEx", 0, FLT_OK, true, 0, 0},
+        {"BitBlt", 0, FLT_ERR_MEMORY, true, 0, 0}, // the picture could not be recorded
+        {"GetStockObject", 0, FLT_OK, true, 0, 0},
+        {"SelectPalette", 1, FLT_OK, true, 0, 0}, // the default palette back
+        {"DeleteObject", 0, FLT_OK, true, 1, 0},  // the metafile palette stays
+        {"CloseMetaFile", 0, FLT_ERR_MEMORY, true, 0, 0, true},
+        {"SelectObject", 1, FLT_OK, true, 0, 0}, // the memory DC's own bitmap back
+        {"DeleteDC", 0, FLT_OK, true, 1, 0},
+        {"DeleteObject", 1, FLT_OK, true, 1, 0}, // the converted bitmap stays
+        {"CloseHandle", 0, FLT_OK, true, 0, 1},
     };
-    std::string path = WriteTestFile("hooks", Picture32x20());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
-        int64_t files = PlatformLiveFileHandles();
-        int64_t gdi = LiveModuleGdiObjects();
-        PlatformFailCall(c.call, c.skip);
+    const Bytes gif = Picture32x20();
+    std::string path = WriteTestFile("hooks", gif);
+    int32_t width = 0, height = 0;
+    const Bytes converted = ConvertedPixels(gif, &width, &height);
+
+    StartRecordingPlatformCalls();
+    Imported good = Import(path);
+    const std::vector<PlatformCall> made = StopRecordingPlatformCalls();
+    ASSERT_EQ(good.status, FLT_OK);
+    ReleaseHostMetafile(good.record.metafile);
+    ExpectEveryCallHasOneCase(made, cases);
+
+    for (const PlatformCall& call : made) {
+        SCOPED_TRACE(PlatformCallName(call));
+        const Case* c = FindCase(cases, call);
+        if (!c)
+            continue;
+        const int64_t files = PlatformLiveFileHandles();
+        const int64_t gdi = LiveModuleGdiObjects();
+        PlatformFailCall(c->call, c->skip);
         Imported imported = Import(path);
-        PlatformClearFailures();
-        EXPECT_EQ(imported.status, c.status);
-        EXPECT_EQ(imported.record.metafile, reinterpret_cast<HMETAFILE>(0x7777));
-        EXPECT_EQ(imported.record.width, c.fieldsWritten ? 32 : kUntouched);
-        EXPECT_EQ(imported.record.resolution, c.fieldsWritten ? 96 : kUntouched);
-        EXPECT_EQ(PlatformLiveFileHandles(), files);
-        EXPECT_EQ(LiveModuleGdiObjects(), gdi);
+        EXPECT_EQ(PlatformClearFailures(), 0) << "the call was not made";
+        EXPECT_EQ(imported.status, c->status);
+        EXPECT_EQ(imported.record.width, c->fieldsWritten ? 32 : kUntouched);
+        EXPECT_EQ(imported.record.resolution, c->fieldsWritten ? 96 : kUntouched);
+        if (imported.status == FLT_OK) {
+            // Whatever record is missing, the metafile draws the picture.
+            EXPECT_EQ(PlayedBack(imported.record.metafile, 32, 20), converted);
+            ReleaseHostMetafile(imported.record.metafile);
+        } else {
+            EXPECT_EQ(imported.record.metafile,
+                      c->metafileNull ? nullptr : reinterpret_cast<HMETAFILE>(0x7777));
+        }
+        EXPECT_EQ(PlatformLiveFileHandles(), files + c->filesLeft);
+        EXPECT_EQ(LiveModuleGdiObjects(), gdi + c->objectsLeft);
+        // An object a failed deletion left alive is not the import's leak.
+        gdiObjects += c->objectsLeft;
     }
     std::remove(path.c_str());
 }
@@ -471,7 +529,7 @@ TEST_F(ImportGRTest, WithoutAPaletteTheMetafileHasNoPaletteRecords) {
     std::string path = WriteTestFile("nopalette", Picture32x20());
     PlatformFailCall("CreatePalette", 0);
     Imported imported = Import(path);
-    PlatformClearFailures();
+    EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
     ASSERT_EQ(imported.status, FLT_OK);
     WmfHeader header;
     std::vector<WmfRecord> records;
@@ -487,7 +545,7 @@ TEST_F(ImportGRTest, AMetafileThatCannotBeClosedIsMemory) {
     std::string path = WriteTestFile("noclose", Picture32x20());
     PlatformFailCall("CloseMetaFile", 0);
     Imported imported = Import(path);
-    PlatformClearFailures();
+    EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
     EXPECT_EQ(imported.status, FLT_ERR_MEMORY);
     EXPECT_EQ(imported.record.metafile, nullptr);
     EXPECT_EQ(imported.record.width, 32);

@@ -25,7 +25,7 @@ class ModuleTest : public ::testing::Test {
     }
     void TearDown() override {
 #ifndef _WIN32
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
 #endif
         EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
         EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";

@@ -19,7 +19,7 @@ class FilterUnitTest : public ::testing::Test {
         globalBlocks = PlatformLiveGlobalBlocks();
     }
     void TearDown() override {
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
         EXPECT_EQ(PlatformLiveHeapBlocks(), heapBlocks);
         EXPECT_EQ(PlatformLiveGlobalBlocks(), globalBlocks);
         EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
@@ -48,7 +48,7 @@ TEST(ModuleLifetime, FailedHeapCreationFailsTheLoad) {
     EXPECT_EQ(FilterHeap, nullptr);
     // The detach that still follows finds no heap and does nothing.
     EXPECT_TRUE(DllMain(nullptr, DLL_PROCESS_DETACH, nullptr));
-    PlatformClearFailures();
+    EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
 }
 
 TEST_F(FilterUnitTest, GetFilterInfoWhenTheBlockCannotBeAllocated) {
@@ -84,7 +84,7 @@ TEST_F(FilterUnitTest, GetImageInfoAsksForNoMemory) {
         const int64_t blocks = PlatformLiveHeapBlocks();
         PlatformFailCall("HeapAlloc", skip);
         EXPECT_EQ(GetImageInfo(bytes.data(), uint32_t(bytes.size()), size, &resolution), FLT_OK);
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 1) << "no heap block was asked for";
         EXPECT_EQ(size[0], 45);
         EXPECT_EQ(size[1], 10);
         EXPECT_EQ(resolution, 96);

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <string>
@@ -471,4 +472,29 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
     ReleaseGifStream(&parsed);
 }
 
+// The fill against the rule, on rectangles whose edges lie before, on, inside and past
+// every side of canvases of several shapes (row padding of 0 to 3 bytes, no pixels at
+// all): every canvas byte, padding included, must be the same.
+TEST(DecoderDifferential, FillCanvasRectClipsAsTheRuleSays) {
+    const int32_t shapes[][2] = {{1, 1}, {3, 2}, {4, 3}, {10, 10}, {7, 1}, {0, 5}, {5, 0}, {-3, 4}};
+    const FillColour colour = {200, 100, 50};
+    for (const auto& shape : shapes) {
+        const int32_t width = shape[0], height = shape[1];
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const size_t bytes = CanvasStride(width) * size_t(height > 0 ? height : 0);
+        const int32_t xs[] = {INT32_MIN, -2, -1, 0, 1, width - 1, width, width + 3, INT32_MAX};
+        const int32_t ys[] = {INT32_MIN, -1, 0, 1, height - 1, height, height + 2, INT32_MAX};
+        for (int32_t left : xs)
+            for (int32_t right : xs)
+                for (int32_t top : ys)
+                    for (int32_t bottom : ys) {
+                        const CanvasRect rect = {left, top, right, bottom};
+                        Bytes fast(bytes + 1, 0x3C), reference(bytes + 1, 0x3C);
+                        FillCanvasRect(fast.data(), width, height, rect, colour);
+                        ReferenceFillCanvasRect(reference.data(), width, height, rect, colour);
+                        ASSERT_EQ(fast, reference) << "rectangle " << left << ", " << top << " to "
+                                                   << right << ", " << bottom;
+                    }
+    }
+}
 } // namespace

@@ -63,7 +63,7 @@ Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
     std::memset(buffer.get(), fill, size);
     RowCursor cursor = CursorOver(buffer.get(), width, height, interlaced);
-    EXPECT_EQ(DecodeFrame(&t.frame, &cursor), GIF_STATUS_OK);
+    DecodeFrame(&t.frame, &cursor);
     const Bytes decoded(buffer.get(), buffer.get() + size);
     if (size == 0 || chain.empty())
         return decoded;
@@ -318,7 +318,7 @@ TEST(LzwDecodeFrame, EmptyFramesAreNeitherWrittenNorRead) {
         uint8_t sentinel[8];
         std::memset(sentinel, 0x5A, sizeof(sentinel));
         RowCursor cursor = CursorOver(sentinel, c.width, c.height, c.interlaced);
-        EXPECT_EQ(DecodeFrame(&t.frame, &cursor), GIF_STATUS_OK);
+        DecodeFrame(&t.frame, &cursor);
         EXPECT_EQ(Show(Bytes(sentinel, sentinel + 8)), Show(Bytes(8, 0x5A)));
     }
 }
@@ -348,7 +348,7 @@ TEST(LzwNextRow, RowOrders) {
         while (!cursor.done && rows.size() < 40) {
             rows.push_back(cursor.row);
             EXPECT_EQ(cursor.rowStart, buffer + stride * cursor.row);
-            EXPECT_EQ(NextRow(&cursor), GIF_STATUS_OK);
+            NextRow(&cursor);
         }
         EXPECT_EQ(rows, c.interlaced);
         // Once done, the cursor stays on the last row of the order.

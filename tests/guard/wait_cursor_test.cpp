@@ -28,7 +28,7 @@ class WaitCursorTest : public ::testing::Test {
     }
     void TearDown() override {
 #ifndef _WIN32
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
 #endif
         EXPECT_EQ(CursorDisplayCount(), displayCount);
         SetCursor(entryCursor);

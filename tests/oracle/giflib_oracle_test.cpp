@@ -86,12 +86,11 @@ std::string Difference(const uint8_t* ours, const uint8_t* theirs, size_t size, 
 
 // Decodes frame into an exactly sized index buffer that starts as fill, with the row
 // cursor set up as the compositor sets it.
-Bytes DecodeOurs(const GifFrame* frame, uint8_t fill, GifStatus* status) {
+Bytes DecodeOurs(const GifFrame* frame, uint8_t fill) {
     const int32_t width = FrameWidth(frame), height = FrameHeight(frame);
     Bytes indices(size_t(width) * size_t(height), fill);
-    RowCursor cursor = {indices.data(), indices.data(),    0, 0, 8, width,
-                        height,         frame->interlaced, 0};
-    *status = DecodeFrame(frame, &cursor);
+    RowCursor cursor = StartRowCursor(indices.data(), width, height, frame->interlaced);
+    DecodeFrame(frame, &cursor);
     return indices;
 }
 
@@ -239,9 +238,7 @@ TEST(GiflibOracle, FrameIndicesMatchGiflib) {
             const size_t width = size_t(image.ImageDesc.Width);
             const size_t size = width * size_t(image.ImageDesc.Height);
             for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF)}) {
-                GifStatus status = GIF_STATUS_INTERNAL;
-                Bytes ours = DecodeOurs(frame, fill, &status);
-                EXPECT_EQ(status, GIF_STATUS_OK);
+                Bytes ours = DecodeOurs(frame, fill);
                 if (ours.size() != size) {
                     ADD_FAILURE() << "frame size differs from giflib's";
                     break;

@@ -231,7 +231,7 @@ TEST_F(FailureHooks, EachCallFailsAsTheRealOneDoes) {
         SCOPED_TRACE(group.what);
         LiveCounts before = CountLive();
         group.calls();
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
         LiveCounts after = CountLive();
         EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "objects left behind";
     }
@@ -279,7 +279,7 @@ TEST_F(FailureHooks, AFailedRecordingCallLeavesOnlyItsOwnRecordsOut) {
         SetWindowExtEx(dc, 2, 2, nullptr);
         BitBlt(dc, 0, 0, 2, 2, source.dc, 0, 0, SRCCOPY);
         SelectPalette(dc, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), TRUE);
-        PlatformClearFailures();
+        EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
         HMETAFILE metafile = CloseMetaFile(dc);
         ASSERT_NE(metafile, nullptr);
         Bytes bytes = MetafileBytes(metafile);

@@ -39,7 +39,7 @@ void PlatformTest::SetUp() {
 
 void PlatformTest::TearDown() {
 #ifndef _WIN32
-    PlatformClearFailures();
+    EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
     LiveCounts after = CountLive();
     EXPECT_EQ(after.bitmaps, before_.bitmaps) << "bitmaps left alive";
     EXPECT_EQ(after.palettes, before_.palettes) << "palettes left alive";

@@ -23,6 +23,7 @@ namespace {
 const uint8_t kFastFill = 0xA5;
 const uint8_t kReferenceFill = 0x5A;
 const uint8_t kCanvasFill = 0x3C;
+const size_t kGuardBytes = 64;
 const FillColour kWhite = {255, 255, 255};
 
 int Differ(Difference* difference, const char* format, ...) {
@@ -127,14 +128,23 @@ int DecodeWithLiterals(const GifFrame* frame, FrameTargetKind kind, const Litera
                        std::vector<uint8_t>* indices, Difference* difference) {
     const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
     const size_t unitBytes = kind == FRAME_TO_PIXELS ? 3 : kind == FRAME_TO_WORDS ? 4 : 1;
-    std::vector<uint8_t> out(unitBytes * (size + kDecodeRoom), kFastFill);
-    std::vector<uint8_t> fallback(size + kDecodeRoom, kFastFill);
+    // The buffers the product gives, of exactly its sizes, each with guard bytes after
+    // it that no decoder may write (AddressSanitizer aside, a write past a canvas run
+    // shows there).
+    const size_t outBytes = FrameTargetBytes(kind, size), indexBytes = FrameIndexBytes(size);
+    std::vector<uint8_t> out(outBytes + kGuardBytes, kFastFill);
+    std::vector<uint8_t> fallback(indexBytes + kGuardBytes, kFastFill);
     FrameTarget target = {kind, out.data(), nullptr, fallback.data(), size};
     if (kind == FRAME_TO_WORDS)
         target.literals = literals.words;
     if (kind == FRAME_TO_PIXELS)
         target.literals = literals.pixels;
-    if (DecodeFrameInto(frame, &target) == DECODED_INDICES_IN_DISPLAY_ORDER) {
+    const DecodedForm form = DecodeFrameInto(frame, &target);
+    for (size_t at = 0; at < kGuardBytes; at++) {
+        if (out[outBytes + at] != kFastFill || fallback[indexBytes + at] != kFastFill)
+            return Differ(difference, "%s wrote past the end of its buffers", TargetName(kind));
+    }
+    if (form == DECODED_INDICES_IN_DISPLAY_ORDER) {
         indices->assign(fallback.begin(), fallback.begin() + long(size));
         return 1;
     }

@@ -28,21 +28,6 @@ CanvasRect FrameRect(const GifFrame* frame) {
     return rect;
 }
 
-// The row cursor at the top of a frame's index buffer, in the first interlace pass.
-RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
-    RowCursor cursor;
-    cursor.buffer = indices;
-    cursor.rowStart = indices;
-    cursor.row = 0;
-    cursor.pass = 0;
-    cursor.rowStep = 8;
-    cursor.stride = FrameWidth(frame);
-    cursor.height = FrameHeight(frame);
-    cursor.interlaced = frame->interlaced;
-    cursor.done = 0;
-    return cursor;
-}
-
 } // namespace
 
 GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
@@ -88,12 +73,9 @@ GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, in
         uint8_t* indices = static_cast<uint8_t*>(GifMemAlloc(size, 0));
         if (!indices)
             return GIF_STATUS_MEMORY;
-        RowCursor cursor = CursorOver(indices, frame);
-        GifStatus status = DecodeFrame(frame, &cursor);
-        if (status != GIF_STATUS_OK) {
-            GifMemFree(indices);
-            return status;
-        }
+        RowCursor cursor =
+            StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
+        DecodeFrame(frame, &cursor);
         // Only the last frame's refusal reaches the caller; an earlier refused frame
         // simply leaves no mark.
         result = ReferencePutFrameOnCanvas(canvas, indices, canvasWidth, canvasHeight, frame,
@@ -148,28 +130,18 @@ GifStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int
 
 void ReferenceFillCanvasRect(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,
                              CanvasRect rect, FillColour colour) {
-    if (!canvas || canvasWidth == 0 || canvasHeight == 0)
+    // A pixel is written when it lies inside both the rectangle (its edges included) and
+    // the canvas: every canvas pixel is asked, none outside the canvas is ever formed.
+    if (!canvas)
         return;
-    if (rect.top >= canvasHeight || rect.left >= canvasWidth || rect.right < rect.left ||
-        rect.bottom < rect.top)
-        return;
-    if (rect.right > canvasWidth - 1)
-        rect.right = canvasWidth - 1;
-    if (rect.bottom > canvasHeight - 1)
-        rect.bottom = canvasHeight - 1;
-    // No caller passes negative edges; clipping them as well keeps every write inside
-    // the canvas whatever the arguments.
-    if (rect.left < 0)
-        rect.left = 0;
-    if (rect.top < 0)
-        rect.top = 0;
-    if (rect.right < rect.left || rect.bottom < rect.top)
-        return;
-
     const size_t stride = CanvasStride(canvasWidth);
-    for (int32_t y = rect.top; y <= rect.bottom; y++) {
-        uint8_t* pixel = CanvasPixel(canvas, stride, rect.left, y);
-        for (int32_t x = rect.left; x <= rect.right; x++, pixel += 3) {
+    for (int32_t y = 0; y < canvasHeight; y++) {
+        if (y < rect.top || y > rect.bottom)
+            continue;
+        for (int32_t x = 0; x < canvasWidth; x++) {
+            if (x < rect.left || x > rect.right)
+                continue;
+            uint8_t* pixel = CanvasPixel(canvas, stride, x, y);
             pixel[0] = colour.blue;
             pixel[1] = colour.green;
             pixel[2] = colour.red;
