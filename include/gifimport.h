@@ -22,9 +22,6 @@ enum {
 };
 
 #ifdef _WIN32
-#ifdef _WIN64
-#error "gifimport.dll is a 32-bit module: build the host as a 32-bit program"
-#endif
 #include <windows.h>
 #else
 /* The Linux build: the Win32 subset of the project's own platform layer. */
@@ -79,9 +76,13 @@ typedef struct ImportResult {
     INT32 resolution;   /* dots per inch: 96 */
 } ImportResult;
 
-/* Record sizes, checked where the header is compiled: those of the 32-bit DLL, and on
-   64-bit Linux those of the native library. */
-#if defined(_WIN32)
+/* Record sizes, checked where the header is compiled. The 32-bit DLL: 16 and 24 bytes.
+   The 64-bit DLL (8-byte handles, the 32-bit fields as they are, the record padded to
+   a multiple of 8) and the native library on 64-bit Linux: 24 and 32 bytes. */
+#if defined(_WIN64)
+typedef char GifimportBmpResultSize[sizeof(BmpResult) == 24 ? 1 : -1];
+typedef char GifimportImportResultSize[sizeof(ImportResult) == 32 ? 1 : -1];
+#elif defined(_WIN32)
 typedef char GifimportBmpResultSize[sizeof(BmpResult) == 16 ? 1 : -1];
 typedef char GifimportImportResultSize[sizeof(ImportResult) == 24 ? 1 : -1];
 #elif defined(__LP64__)

@@ -56,6 +56,8 @@ TEST(FilterModule, OrdinalsGiveTheSameAddressesAsNames) {
         EXPECT_EQ(FilterModuleSymbol(&LoadedFilter(), decorated), nullptr) << decorated;
 }
 
+#ifndef _WIN64
+// 32-bit only: x64 has one calling convention, in which the caller pops.
 // Calls fn with the given 32-bit arguments pushed by hand and returns how many bytes
 // of them are still on the stack afterwards: 0 when the callee popped them all.
 uint32_t BytesLeftOnStack(void* fn, const uint32_t* args, int count) {
@@ -85,6 +87,7 @@ TEST(FilterModule, EveryExportPopsItsOwnArguments) {
         EXPECT_EQ(BytesLeftOnStack(fn, zeros, counts[i]), 0u);
     }
 }
+#endif
 #endif
 
 TEST(FilterModule, GetFilterInfoHandsOutTheDescriptionRecord) {

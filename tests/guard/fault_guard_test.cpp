@@ -213,8 +213,9 @@ void AllocateShowCursorThenFault(void* context) {
     ReadNoAccessPage();
 }
 
-#ifdef _WIN32
-// The head of the thread's exception registration chain, at FS:[0].
+#if defined(_WIN32) && !defined(_WIN64)
+// The head of the thread's exception registration chain, at FS:[0] (32-bit only: x64
+// finds handlers in the unwind tables).
 void* ExceptionChainHead() {
     void* head;
     asm volatile("movl %%fs:0, %0" : "=r"(head));
@@ -229,9 +230,9 @@ TEST_F(FaultGuardTest, TenThousandFaultsLeaveNothingBehind) {
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     SetCursor(arrow);
     int displayCount = CursorDisplayCount();
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(_WIN64)
     void* chain = ExceptionChainHead();
-#else
+#elif !defined(_WIN32)
     int64_t blocks = PlatformLiveHeapBlocks();
 #endif
     int caught = 0, cleanedUp = 0;
@@ -249,9 +250,9 @@ TEST_F(FaultGuardTest, TenThousandFaultsLeaveNothingBehind) {
     EXPECT_EQ(CursorDisplayCount(), displayCount);
     EXPECT_EQ(GetCursor(), arrow);
     SetCursor(entryCursor);
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(_WIN64)
     EXPECT_EQ(ExceptionChainHead(), chain);
-#else
+#elif !defined(_WIN32)
     EXPECT_EQ(PlatformLiveHeapBlocks(), blocks);
 #endif
     HeapDestroy(heap);

@@ -12,31 +12,33 @@ typedef struct Expectation {
     unsigned long expected;
 } Expectation;
 
-/* The value for the 32-bit DLL, then the one for the 64-bit Linux library (8-byte
-   handles). */
-#ifdef _WIN32
-#define BY_TARGET(win32, linux64) (win32)
+/* The value for the 32-bit DLL, for the 64-bit DLL (LLP64: 8-byte handles, the 32-bit
+   fields as they are) and for the 64-bit Linux library (LP64). */
+#if defined(_WIN64)
+#define BY_TARGET(win32, win64, linux64) (win64)
+#elif defined(_WIN32)
+#define BY_TARGET(win32, win64, linux64) (win32)
 #else
-#define BY_TARGET(win32, linux64) (linux64)
+#define BY_TARGET(win32, win64, linux64) (linux64)
 #endif
 
 static const Expectation kExpectations[] = {
-    {"sizeof(BmpResult)", sizeof(BmpResult), BY_TARGET(16, 24)},
+    {"sizeof(BmpResult)", sizeof(BmpResult), BY_TARGET(16, 24, 24)},
     {"BmpResult.bitmap", offsetof(BmpResult, bitmap), 0},
-    {"BmpResult.width", offsetof(BmpResult, width), BY_TARGET(4, 8)},
-    {"BmpResult.height", offsetof(BmpResult, height), BY_TARGET(8, 12)},
-    {"BmpResult.resolution", offsetof(BmpResult, resolution), BY_TARGET(12, 16)},
+    {"BmpResult.width", offsetof(BmpResult, width), BY_TARGET(4, 8, 8)},
+    {"BmpResult.height", offsetof(BmpResult, height), BY_TARGET(8, 12, 12)},
+    {"BmpResult.resolution", offsetof(BmpResult, resolution), BY_TARGET(12, 16, 16)},
     {"sizeof(ImportSource)", sizeof(ImportSource), 13},
     {"ImportSource.hostData", offsetof(ImportSource, hostData), 0},
     {"ImportSource.path", offsetof(ImportSource, path), 12},
-    {"sizeof(ImportResult)", sizeof(ImportResult), BY_TARGET(24, 32)},
+    {"sizeof(ImportResult)", sizeof(ImportResult), BY_TARGET(24, 32, 32)},
     {"ImportResult.metafile", offsetof(ImportResult, metafile), 0},
-    {"ImportResult.left", offsetof(ImportResult, left), BY_TARGET(4, 8)},
-    {"ImportResult.top", offsetof(ImportResult, top), BY_TARGET(8, 12)},
-    {"ImportResult.width", offsetof(ImportResult, width), BY_TARGET(12, 16)},
-    {"ImportResult.height", offsetof(ImportResult, height), BY_TARGET(16, 20)},
-    {"ImportResult.resolution", offsetof(ImportResult, resolution), BY_TARGET(20, 24)},
-    {"sizeof(HBITMAP)", sizeof(HBITMAP), BY_TARGET(4, 8)},
+    {"ImportResult.left", offsetof(ImportResult, left), BY_TARGET(4, 8, 8)},
+    {"ImportResult.top", offsetof(ImportResult, top), BY_TARGET(8, 12, 12)},
+    {"ImportResult.width", offsetof(ImportResult, width), BY_TARGET(12, 16, 16)},
+    {"ImportResult.height", offsetof(ImportResult, height), BY_TARGET(16, 20, 20)},
+    {"ImportResult.resolution", offsetof(ImportResult, resolution), BY_TARGET(20, 24, 24)},
+    {"sizeof(HBITMAP)", sizeof(HBITMAP), BY_TARGET(4, 8, 8)},
     {"sizeof(FilterStatus)", sizeof(FilterStatus), 2},
     {"sizeof(UINT16)", sizeof(UINT16), 2},
     {"sizeof(UINT32)", sizeof(UINT32), 4},

@@ -64,7 +64,11 @@ TEST_F(Bounds, CanvasesNo32BitProcessCanMapAreMemory) {
         // 196608 bytes a row times 21846 rows is 2^32 + 131072: a size taken in 32 bits
         // would wrap to 128 KiB.
         {"rows times stride wraps 32 bits", 65535, 21846, 0, 0, 2, 2, 65535, 21846},
+#ifndef _WIN64
+        // A 64-bit process has this; the ones above pass 4 GiB, which no DIB section
+        // holds (its image size is a 32-bit field).
         {"2 GiB and 64 KiB", 16384, 43691, 0, 0, 2, 2, 16384, 43691},
+#endif
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +112,9 @@ bool MakeSparseFile(const std::string& path, uint64_t size) {
 // A file of 3 GiB asks for a buffer no 32-bit process can have: refused at once, before
 // any byte is read.
 TEST_F(Bounds, AFileNo32BitProcessCanHoldIsMemory) {
+#ifdef _WIN64
+    GTEST_SKIP() << "a 64-bit process buffers a file of 3 GiB";
+#endif
     const std::string path = "hostile_sparse.gif";
     ASSERT_TRUE(MakeSparseFile(path, 3ull << 30));
     ImportOutcome imported = ImportFile(path);

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Checks the DLL's export table (five names at ordinals 1, 2, 3, 6, 7, slots 4 and 5
-# empty, nothing else) and its import list (system DLLs only).
+# empty, nothing else), its import list (system DLLs only), its characteristics and its
+# version resource. For the 32-bit and the 64-bit DLL alike.
 set -euo pipefail
 objdump="$1"
 dll="$2"
@@ -44,10 +45,37 @@ for dll_name in $imports; do
     esac
 done
 
+# Loadable anywhere and with data that cannot run (DYNAMIC_BASE, NX_COMPAT), and a
+# 64-bit module anywhere in a 64-bit address space too (HIGH_ENTROPY_VA, with an image
+# base above 4 GiB); no link time in the COFF header, so that the bytes are reproducible.
+characteristics=$(echo "$dump" | sed -n '/^DllCharacteristics/,/^SizeOfStackReserve/p')
+wanted_flags="DYNAMIC_BASE NX_COMPAT"
+if echo "$dump" | grep -qE '^Magic\s+020b'; then
+    wanted_flags+=" HIGH_ENTROPY_VA"
+    base=$(echo "$dump" | sed -n -E 's/^ImageBase\s+([0-9a-fA-F]+)$/\1/p')
+    if [ $((16#$base)) -lt $((1 << 32)) ]; then
+        echo "64-bit image base $base is below 4 GiB"
+        fail=1
+    fi
+fi
+for flag in $wanted_flags; do
+    if ! grep -qw "$flag" <<<"$characteristics"; then
+        echo "DllCharacteristics lack $flag: $(echo "$characteristics" | tr -s '\t\n' ' ')"
+        fail=1
+    fi
+done
+lfanew=$(od -An -tu4 -j60 -N4 "$dll" | tr -d ' ')
+stamp=$(od -An -tu4 -j$((lfanew + 8)) -N4 "$dll" | tr -d ' ')
+if [ "$stamp" != 0 ]; then
+    echo "the COFF header holds a link time: $stamp"
+    fail=1
+fi
+
 # The version resource names the filter.
 if ! grep -a -q "$(printf 'g\0i\0f\0i\0m\0p\0o\0r\0t\0')" "$dll"; then
     echo "no version resource naming the filter"
     fail=1
 fi
-[ $fail -eq 0 ] && echo "exports: $actual_names" | tr '\n' ' ' && echo && echo "imports: $imports"
+[ $fail -eq 0 ] && echo "exports: $actual_names" | tr '\n' ' ' && echo && echo "imports: $imports" &&
+    echo "characteristics: $wanted_flags, no link time"
 exit $fail

@@ -92,7 +92,20 @@ int DivideInHardware(int dividend, int divisor) {
 }
 
 void LoadWithCalleeSavedRegistersClobbered(const void* address) {
-#if defined(__x86_64__)
+#if defined(_WIN64)
+    // The x64 Windows convention also has the callee keep RSI and RDI.
+    asm volatile("movq $-1, %%rbx\n\t"
+                 "movq $-1, %%rsi\n\t"
+                 "movq $-1, %%rdi\n\t"
+                 "movq $-1, %%r12\n\t"
+                 "movq $-1, %%r13\n\t"
+                 "movq $-1, %%r14\n\t"
+                 "movq $-1, %%r15\n\t"
+                 "movl (%0), %%eax"
+                 :
+                 : "c"(address)
+                 : "rax", "rbx", "rsi", "rdi", "r12", "r13", "r14", "r15", "memory");
+#elif defined(__x86_64__)
     asm volatile("movq $-1, %%rbx\n\t"
                  "movq $-1, %%r12\n\t"
                  "movq $-1, %%r13\n\t"
