@@ -3,6 +3,7 @@
 // exception chain (FS:[0]), in its own stack frame, and takes every exception below it.
 #include "filter/fault_guard.h"
 
+#include "filter/fault_guard_codes.h"
 #include "filter/win32.h"
 
 extern "C" {
@@ -81,12 +82,15 @@ GuardAfterUnwind:
 )");
 
 // The record's handler, called by the system's exception dispatcher with the record's
-// address as the establisher frame. Every exception is taken: the conversions treat any
-// of them as a fault in the work. Calls made during an unwind only let it pass. The
-// dispatcher gives no promise about stack alignment, hence the realignment.
+// address as the establisher frame. It takes what FaultGuardTakes names (the conversions
+// treat any of those as a fault in the work) and lets the rest go on, as if the guard
+// were not there; calls made during an unwind only let it pass. The dispatcher gives no
+// promise about stack alignment, hence the realignment.
 extern "C" __attribute__((force_align_arg_pointer)) EXCEPTION_DISPOSITION
 GuardHandler(EXCEPTION_RECORD* exception, void* record, CONTEXT*, void*) {
     if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    if (!FaultGuardTakes(exception->ExceptionCode))
         return ExceptionContinueSearch;
     GuardUnwindToRecord(record, exception);
 }

@@ -12,6 +12,7 @@
 // host callback's own __try) and unwinds nothing.
 #include "filter/fault_guard.h"
 
+#include "filter/fault_guard_codes.h"
 #include "filter/win32.h"
 
 extern "C" {
@@ -114,12 +115,14 @@ GuardResume:
 )");
 
 // GuardedCall's exception handler, called by the dispatcher with the frame of the
-// GuardedCall the exception was raised under as the establisher frame. Every exception
-// is taken, as by the 32-bit guard; calls made during an unwind only let it pass.
-// RtlUnwindEx does not return here.
+// GuardedCall the exception was raised under as the establisher frame. It takes what
+// FaultGuardTakes names and lets the rest go on, as if the guard were not there; calls
+// made during an unwind only let it pass. RtlUnwindEx does not return here.
 extern "C" EXCEPTION_DISPOSITION GuardHandler(EXCEPTION_RECORD* exception, void* frame,
                                               CONTEXT* context, DISPATCHER_CONTEXT* dispatcher) {
     if (exception->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND))
+        return ExceptionContinueSearch;
+    if (!FaultGuardTakes(exception->ExceptionCode))
         return ExceptionContinueSearch;
     RtlUnwindEx(frame, reinterpret_cast<void*>(GuardResume), exception, nullptr, context,
                 dispatcher->HistoryTable);

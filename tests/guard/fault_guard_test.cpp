@@ -315,4 +315,120 @@ TEST_F(FaultGuardTest, FloatingPointWorksAfterAFaultWithTheX87StackFull) {
 }
 #endif
 
+#ifdef _WIN32
+// What reached the host's own last-chance handler (the process's unhandled-exception
+// filter, which the system calls for what no frame's handler took).
+struct HostSeen {
+    LONG exceptions;
+    DWORD code;
+    DWORD thread;
+    void* page; // the host's own no-access page
+};
+
+HostSeen g_host;
+
+// Records the exception and lets the program go on: a breakpoint instruction (reported
+// at its own address) continues after it, a read from the host's page makes it readable
+// and is retried. Anything else, or a loop, goes on to end the process.
+LONG WINAPI HostLastChanceFilter(EXCEPTION_POINTERS* pointers) {
+    const EXCEPTION_RECORD* record = pointers->ExceptionRecord;
+    if (InterlockedIncrement(&g_host.exceptions) > 4)
+        return EXCEPTION_CONTINUE_SEARCH;
+    g_host.code = record->ExceptionCode;
+    g_host.thread = GetCurrentThreadId();
+    DWORD old = 0;
+    const unsigned char* at = static_cast<const unsigned char*>(record->ExceptionAddress);
+    if (record->ExceptionCode == EXCEPTION_BREAKPOINT && at && *at == 0xCC) {
+#ifdef _WIN64
+        pointers->ContextRecord->Rip = reinterpret_cast<DWORD64>(at + 1);
+#else
+        pointers->ContextRecord->Eip = reinterpret_cast<DWORD>(at + 1);
+#endif
+        return EXCEPTION_CONTINUE_EXECUTION;
+    }
+    if (record->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record->NumberParameters >= 2 &&
+        reinterpret_cast<void*>(record->ExceptionInformation[1]) == g_host.page &&
+        VirtualProtect(g_host.page, 4096, PAGE_READONLY, &old))
+        return EXCEPTION_CONTINUE_EXECUTION;
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Exceptions the guard does not own, raised while guards are in use: they must reach
+// the host as if there were no guard.
+class HostExceptionTest : public FaultGuardTest {
+  protected:
+    void SetUp() override {
+        FaultGuardTest::SetUp();
+        g_host = HostSeen{};
+        g_host.page = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+        ASSERT_NE(g_host.page, nullptr);
+        previous_ = SetUnhandledExceptionFilter(HostLastChanceFilter);
+    }
+    void TearDown() override {
+        SetUnhandledExceptionFilter(previous_);
+        if (g_host.page)
+            VirtualFree(g_host.page, 0, MEM_RELEASE);
+    }
+    LPTOP_LEVEL_EXCEPTION_FILTER previous_ = nullptr;
+};
+
+TEST_F(HostExceptionTest, ABreakpointInGuardedWorkGoesOnToTheHost) {
+    StepWork work;
+    EXPECT_EQ(RunStepWork(ExecuteBreakpoint, &work), 1);
+    EXPECT_EQ(work.afterFault, 1) << "the host let the work go on";
+    EXPECT_EQ(g_host.exceptions, 1);
+    EXPECT_EQ(g_host.code, DWORD(EXCEPTION_BREAKPOINT));
+}
+
+TEST_F(HostExceptionTest, TheHostsOwnFaultAfterGuardedCallsReachesTheHost) {
+    StepWork work;
+    EXPECT_EQ(RunStepWork(ReadNoAccessPage, &work), 0);
+    EXPECT_EQ(RunStepWork(NoFault, &work), 1);
+    EXPECT_EQ(g_host.exceptions, 0) << "the guarded fault stayed in its guard";
+    LoadInt(g_host.page);
+    EXPECT_EQ(g_host.exceptions, 1);
+    EXPECT_EQ(g_host.code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(g_host.thread, GetCurrentThreadId());
+}
+
+// A guarded call that waits, inside its guard, until it is told to finish.
+struct WaitingWork {
+    HANDLE inside;
+    HANDLE finish;
+    int finished;
+};
+
+void SignalThenWaitInsideTheGuard(void* context) {
+    WaitingWork* work = static_cast<WaitingWork*>(context);
+    SetEvent(work->inside);
+    WaitForSingleObject(work->finish, 10000);
+    work->finished = 1;
+}
+
+TEST_F(HostExceptionTest, AFaultOnAnotherThreadWhileOneIsInsideAGuardedCallReachesTheHost) {
+    WaitingWork work = {CreateEventA(nullptr, TRUE, FALSE, nullptr),
+                        CreateEventA(nullptr, TRUE, FALSE, nullptr), 0};
+    ASSERT_NE(work.inside, nullptr);
+    ASSERT_NE(work.finish, nullptr);
+    int guarded = -1;
+    std::thread inGuard([&] { guarded = RunGuarded(SignalThenWaitInsideTheGuard, &work); });
+    EXPECT_EQ(WaitForSingleObject(work.inside, 10000), WAIT_OBJECT_0);
+    DWORD faultingThread = 0;
+    std::thread faulting([&] {
+        faultingThread = GetCurrentThreadId();
+        LoadInt(g_host.page);
+    });
+    faulting.join();
+    SetEvent(work.finish);
+    inGuard.join();
+    EXPECT_EQ(guarded, 1) << "the guarded call was not ended by the other thread's fault";
+    EXPECT_EQ(work.finished, 1);
+    EXPECT_EQ(g_host.exceptions, 1);
+    EXPECT_EQ(g_host.code, DWORD(EXCEPTION_ACCESS_VIOLATION));
+    EXPECT_EQ(g_host.thread, faultingThread);
+    CloseHandle(work.inside);
+    CloseHandle(work.finish);
+}
+#endif
+
 } // namespace

@@ -131,6 +131,10 @@ void ExecuteIllegalInstruction() {
     asm volatile("ud2" ::: "memory");
 }
 
+void ExecuteBreakpoint() {
+    asm volatile("int3" ::: "memory");
+}
+
 void LoadWithFullX87Stack(const void* address) {
     asm volatile("fld1\n\tfld1\n\tfld1\n\tfld1\n\t"
                  "fld1\n\tfld1\n\tfld1\n\tfld1\n\t"

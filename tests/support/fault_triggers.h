@@ -29,6 +29,9 @@ void LoadWithCalleeSavedRegistersClobbered(const void* address);
 // An undefined instruction (ud2).
 void ExecuteIllegalInstruction();
 
+// A breakpoint instruction (int3, one byte).
+void ExecuteBreakpoint();
+
 // Fills the whole x87 register stack, then loads from address.
 void LoadWithFullX87Stack(const void* address);
 
