@@ -67,13 +67,58 @@ void* FilterModuleOrdinal(const FilterModule* module, unsigned ordinal) {
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// The processor a PE file is built for (its COFF header's machine field), 0 when the
+// file cannot be read or is no PE file. path is looked for as LoadLibraryA does first:
+// beside the program, then in the current folder and the system's.
+unsigned ModuleFileMachine(const char* path) {
+    char found[MAX_PATH];
+    const DWORD length = SearchPathA(nullptr, path, nullptr, MAX_PATH, found, nullptr);
+    std::FILE* file = std::fopen(length && length < MAX_PATH ? found : path, "rb");
+    if (!file)
+        return 0;
+    unsigned char dos[64], pe[6];
+    unsigned machine = 0;
+    if (std::fread(dos, 1, sizeof(dos), file) == sizeof(dos) && dos[0] == 'M' && dos[1] == 'Z') {
+        const long offset = long(dos[60] | dos[61] << 8 | dos[62] << 16 | unsigned(dos[63]) << 24);
+        if (std::fseek(file, offset, SEEK_SET) == 0 &&
+            std::fread(pe, 1, sizeof(pe), file) == sizeof(pe) && !std::memcmp(pe, "PE\0\0", 4))
+            machine = unsigned(pe[4] | pe[5] << 8);
+    }
+    std::fclose(file);
+    return machine;
+}
+
+const char* MachineWidth(unsigned machine) {
+    return machine == IMAGE_FILE_MACHINE_I386    ? "32-bit"
+           : machine == IMAGE_FILE_MACHINE_AMD64 ? "64-bit"
+                                                 : nullptr;
+}
+
+} // namespace
+#endif
+
 int LoadFilterModule(const char* path, FilterModule* module, char* error) {
     std::memset(module, 0, sizeof(*module));
 #ifdef _WIN32
     module->handle = reinterpret_cast<void*>(LoadLibraryA(path));
     if (!module->handle) {
-        std::snprintf(error, 256, "cannot load %s (error %lu)", path,
-                      static_cast<unsigned long>(GetLastError()));
+        const DWORD code = GetLastError();
+        // A process loads modules of its own width only: say so when that is why.
+        const unsigned ownMachine =
+            sizeof(void*) == 8 ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386;
+        const unsigned machine = ModuleFileMachine(path);
+        if (MachineWidth(machine) && machine != ownMachine)
+            std::snprintf(error, 256,
+                          "cannot load %s: it is a %s module and this program is %s; a host "
+                          "loads only a module of its own width (error %lu)",
+                          path, MachineWidth(machine), MachineWidth(ownMachine),
+                          static_cast<unsigned long>(code));
+        else
+            std::snprintf(error, 256, "cannot load %s (error %lu)", path,
+                          static_cast<unsigned long>(code));
         return 0;
     }
 #else

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Checks that the .wmf files the host tool writes give exactly the converted pixels in
 # readers nobody here wrote: ImageMagick (its WMF reader is libwmf), libwmf's
-# wmf2svg --inline, and, on Win32, Wine's own PlayMetaFile after SetMetaFileBitsEx
-# (gifhost.exe play). A reader that is not installed is skipped and said so.
+# wmf2svg --inline, and Wine's own PlayMetaFile after SetMetaFileBitsEx (gifhost.exe
+# play) in each Windows build there is, 32- and 64-bit, whose DLL must also write the
+# same metafile bytes. A reader that is not installed is skipped and said so.
 #
 # usage: bash scripts/check_wmf_readers.sh [FILE.gif ...]   (default: the sample)
 # Readers: apt-get install imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts
@@ -25,16 +26,36 @@ for candidate in /usr/bin/convert-im6.q16 /usr/bin/convert; do
         break
     fi
 done
-wine_host="$root/build/win32/bin/gifhost.exe"
+wine_widths=()
+for width in 32 64; do
+    if [ -f "$root/build/win$width/bin/gifhost.exe" ] && command -v wine >/dev/null; then
+        wine_widths+=("$width")
+    fi
+done
 
 rm -rf "$out" && mkdir -p "$out"
 failures=0 checks=0
 pass() { checks=$((checks + 1)); echo "  same pixels: $1"; }
+same() { checks=$((checks + 1)); echo "  same bytes: $1"; }
 fail() { checks=$((checks + 1)); failures=$((failures + 1)); echo "  DIFFERENT: $1"; }
 skip() { echo "  skipped: $1"; }
 
 # Pixels of any image ImageMagick reads, as a plain 8-bit RGB PPM.
 to_ppm() { "$magick" "$@" -background white -alpha remove -alpha off -depth 8 -type TrueColor ppm:-; }
+
+# The Linux build's metafiles first, then each Windows host tool in two runs of its own
+# (a Wine process costs more than the work): it imports every GIF, and plays back the
+# Linux build's metafiles.
+for gif in "${gifs[@]}"; do
+    "$host" import "$gif" -o "$out/wmf" >/dev/null 2>&1
+done
+for width in "${wine_widths[@]}"; do
+    export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}" WINEDEBUG=-all
+    wine_host="$root/build/win$width/bin/gifhost.exe"
+    mkdir -p "$out/win$width"
+    wine "$wine_host" import -o "$out/win$width/wmf" "${gifs[@]}" </dev/null >/dev/null 2>&1
+    wine "$wine_host" play --bmp -o "$out/win$width/play" "$out"/wmf/*.wmf </dev/null >/dev/null 2>&1
+done
 
 for gif in "${gifs[@]}"; do
     name="$(basename "${gif%.*}")"
@@ -70,16 +91,20 @@ for gif in "${gifs[@]}"; do
         skip "libwmf wmf2svg (apt-get install libwmf-bin gsfonts; ImageMagick compares its PNG)"
     fi
 
-    if [ -f "$wine_host" ] && command -v wine >/dev/null; then
-        export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}" WINEDEBUG=-all
-        if wine "$wine_host" play --bmp "$wmf" -o "$out/wine" </dev/null >/dev/null 2>&1 &&
-            cmp -s "$out/wine/$name.wmf.bmp" "$source_bmp"; then
-            pass "Wine PlayMetaFile"
+    for width in "${wine_widths[@]}"; do
+        if cmp -s "$out/win$width/play/$name.wmf.bmp" "$source_bmp"; then
+            pass "Wine PlayMetaFile, $width-bit"
         else
-            fail "Wine PlayMetaFile ($wine_host play $wmf)"
+            fail "Wine PlayMetaFile, $width-bit (build/win$width/bin/gifhost.exe play $wmf)"
         fi
-    else
-        skip "Wine PlayMetaFile (build the Win32 target first: bash scripts/test.sh)"
+        if cmp -s "$out/win$width/wmf/$name.wmf" "$wmf"; then
+            same "the $width-bit DLL's metafile and the Linux build's"
+        else
+            fail "the $width-bit DLL's metafile differs ($out/win$width/wmf/$name.wmf)"
+        fi
+    done
+    if [ ${#wine_widths[@]} -eq 0 ]; then
+        skip "Wine PlayMetaFile (build the Windows targets first: bash scripts/test.sh)"
     fi
 done
 echo "$checks checks, $failures different"

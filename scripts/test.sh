@@ -2,9 +2,9 @@
 # Sets up a fresh Debian machine (as root) and builds and tests everything: the
 # formatting of every tracked C and C++ file, the native Linux build, the same tree built
 # with clang, the native build under AddressSanitizer and UndefinedBehaviorSanitizer, the
-# many-thread test under ThreadSanitizer, the 32-bit Windows DLL cross-built with
-# mingw-w64 and tested under Wine, the release built reproducibly, and a short run of
-# every fuzz target. Re-running it on a machine that has everything skips the installs.
+# many-thread test under ThreadSanitizer, the 32-bit and the 64-bit Windows DLL
+# cross-built with mingw-w64 and tested under Wine, the release built reproducibly, and a
+# short run of every fuzz target. Re-running it on a machine that has everything skips the installs.
 # Exits non-zero when any step or any test fails.
 # No -e: every step runs whatever the ones before it gave, and the failures are listed
 # together at the end.
@@ -17,6 +17,7 @@ jobs="$(nproc 2>/dev/null || echo 2)"
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format llvm lld googletest
           libgif-dev libpng-dev libbenchmark-dev gifsicle git zip unzip
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
+          g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
           imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts)
 
 step() { printf '\n==> %s\n' "$*"; }
@@ -101,10 +102,15 @@ clang_build() {
 }
 
 # Wine's first process starts services that inherit its output pipes; preparing a
-# persistent server with them on /dev/null keeps CTest from waiting on them.
+# persistent server with them on /dev/null keeps CTest from waiting on them. With wine64
+# installed the prefix is a 64-bit one, which runs the programs of both widths; a
+# 32-bit-only prefix left from before is made anew.
 prepare_wine() {
     export WINEPREFIX="$root/build/wineprefix" WINEDEBUG=-all
     mkdir -p "$root/build"
+    if grep -q '^#arch=win32' "$WINEPREFIX/system.reg" 2>/dev/null; then
+        rm -rf "$WINEPREFIX"
+    fi
     trap 'wineserver -k 2>/dev/null || true' EXIT
     wineboot -i </dev/null >/dev/null 2>&1
     wineserver -k 2>/dev/null || true
@@ -236,9 +242,31 @@ prepare_wine
 # Wine's own crashes as a process exits are told apart and retried by the runner that
 # the toolchain file gives CTest (cmake/wine_run.sh); nothing else is run twice.
 run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+run_suite "win64" build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+
+# Each Windows host tool loads only the DLL of its own width and says why it refuses the
+# other one (exit 2).
+width_checks() {
+    step "windows: each width's gifhost given the other width's DLL"
+    local width other out status
+    for width in 32 64; do
+        other=$((96 - width))
+        out=$(bash cmake/wine_run.sh "build/win$width/bin/gifhost.exe" --module \
+            "$root/build/win$other/bin/gifimport.dll" tests/data/sample.gif 2>&1 </dev/null |
+            tr -d '\r')
+        status=$? # pipefail: gifhost's status unless tr fails
+        echo "$width-bit gifhost, exit $status: $out"
+        if [ "$status" != 2 ] ||
+            ! grep -q "it is a $other-bit module and this program is $width-bit" <<<"$out"; then
+            failures+=("win$width (the other width's DLL)")
+        fi
+    done
+}
+width_checks
 
 # Outside readers of our metafiles: ImageMagick, libwmf and Wine's own playback must give
-# exactly the converted pixels, on the sample and on the giflib cross-check's GIF set.
+# exactly the converted pixels, on the sample and on the giflib cross-check's GIF set, and
+# both DLLs must write the Linux build's metafile bytes.
 step "metafiles read back by ImageMagick, libwmf and Wine"
 if ! bash scripts/check_wmf_readers.sh tests/data/sample.gif build/linux/tests/oracle/gifs/*.gif \
     >build/wmf-readers.log 2>&1; then

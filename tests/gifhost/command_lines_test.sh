@@ -147,6 +147,32 @@ six_report=${out//six\//X/}
 diff -r one six >/dev/null || fail "-j 6 outputs differ from -j 1"
 grep -q "^24 files: 22 succeeded, 2 failed$" <<<"$six_report" || fail "batch summary: $six_report"
 
+# On Windows, a module of the other width (the tool's own with its machine field turned
+# to the other processor, as the loader reads it) is refused in plain words, exit 2.
+tool="${gifhost[${#gifhost[@]}-1]}"
+dll="$(dirname "$tool")/gifimport.dll"
+if [[ "$tool" == *.exe ]] && [ -f "$dll" ]; then
+    lfanew=$(od -An -tu4 -j60 -N4 "$dll" | tr -d ' ')
+    machine=$(od -An -tx2 -j$((lfanew + 4)) -N2 "$dll" | tr -d ' ')
+    case "$machine" in
+    014c) own=32-bit other=64-bit patch='\x64\x86' ;;
+    8664) own=64-bit other=32-bit patch='\x4c\x01' ;;
+    *) own="" ;;
+    esac
+    if [ -z "$own" ]; then
+        fail "gifimport.dll has machine $machine, neither i386 nor AMD64"
+    else
+        cp "$dll" other-width.dll
+        printf "$patch" | dd of=other-width.dll bs=1 seek=$((lfanew + 4)) conv=notrunc status=none
+        run /dev/null --module other-width.dll sample.gif
+        want="gifhost: cannot load other-width.dll: it is a $other module and this program is $own; a host loads only a module of its own width (error *)"
+        # shellcheck disable=SC2053 # the expected line is a pattern
+        if [ "$status" != 2 ] || [[ "${out%%$'\n'*}" != $want ]]; then
+            fail "gifhost --module other-width.dll: exit $status, '$out'; expected exit 2, '$want'"
+        fi
+    fi
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failures"
     exit 1
