@@ -7,16 +7,21 @@
 #include "filter/filter_heap.h"
 #include "filter/wait_cursor.h"
 #include "gif/compositor.h"
-#include "gif/gif_memory.h"
-#include "gif/gif_stream.h"
+#include "gif/gif_picture.h"
 
-// The core's statuses are passed on as the filter's: they must be the same numbers.
+namespace {
+
+// The one place where the core's statuses become the filter's. They carry the same
+// numbers, but for the fallback palette: a conversion that cannot have it gives
+// FLT_ERR_ARGS, not FLT_ERR_MEMORY, the status hosts get for this.
 static_assert(int(GIF_STATUS_OK) == int(FLT_OK) && int(GIF_STATUS_MEMORY) == int(FLT_ERR_MEMORY) &&
                   int(GIF_STATUS_INTERNAL) == int(FLT_ERR_INTERNAL) &&
                   int(GIF_STATUS_FORMAT) == int(FLT_ERR_FORMAT),
-              "the decoding core's statuses are the filter's");
-
-namespace {
+              "the decoding core's statuses carry the filter's numbers");
+FilterStatus FilterStatusOf(GifStatus status) {
+    return status == GIF_STATUS_NO_FALLBACK_PALETTE ? FilterStatus(FLT_ERR_ARGS)
+                                                    : FilterStatus(status);
+}
 
 // Everything the guarded work acquires lives here, outside its stack frame, so that the
 // clean-up can release it however the work ended. Every store the work makes is
@@ -29,11 +34,7 @@ struct Conversion {
     FilterStatus status;
     WaitCursor cursor;
     int cursorShown;
-    GifStream stream;
-    const uint8_t* palette;
-    int32_t paletteCount;
-    int32_t fillFlag;
-    uint8_t* fallbackPalette; // owned by the call when not null
+    GifPicture picture; // its frame records and fallback palette are the call's
     void* pixels;
     HBITMAP createdBitmap;
 };
@@ -53,32 +54,15 @@ void ConvertWork(void* context) {
     result->height = 0;
     result->resolution = 0;
 
-    // A malformed stream, or a frame record that cannot be had.
-    const GifStatus parsed = ParseGifStream(c->buffer, c->size, GIF_RECORD_FRAMES, &c->stream);
-    if (parsed != GIF_STATUS_OK) {
-        c->status = parsed;
+    // Not a GIF, malformed, no image; a frame record or the fallback palette that
+    // cannot be had: the record keeps its zeros.
+    const GifStatus prepared = PrepareGifPicture(c->buffer, c->size, &c->picture);
+    if (prepared != GIF_STATUS_OK) {
+        c->status = FilterStatusOf(prepared);
         return;
-    }
-    c->palette = c->stream.globalPalette;
-    c->paletteCount = c->stream.globalCount;
-    // White rectangles for disposal 2 only when the stream brings its own colours.
-    if (c->palette)
-        c->fillFlag = 1;
-    if (!c->stream.frames) {
-        c->status = FLT_ERR_FORMAT;
-        return;
-    }
-    if (c->paletteCount == 0 && NeedsDefaultPalette(c->stream.frames)) {
-        c->fallbackPalette = BuildDefaultPalette();
-        if (!c->fallbackPalette) {
-            c->status = FLT_ERR_ARGS; // not FLT_ERR_MEMORY: the status hosts get for this
-            return;
-        }
-        c->palette = c->fallbackPalette;
-        c->paletteCount = 256;
     }
 
-    const CanvasSize canvas = c->stream.canvas;
+    const CanvasSize canvas = c->picture.stream.canvas;
     result->width = canvas.width;
     result->height = canvas.height;
     result->resolution = FILTER_RESOLUTION_DPI;
@@ -89,9 +73,7 @@ void ConvertWork(void* context) {
         c->status = FLT_ERR_MEMORY;
         return;
     }
-    c->status = ComposeFrames(c->stream.frames, canvas.width, canvas.height,
-                              static_cast<uint8_t*>(c->pixels), c->palette, c->paletteCount,
-                              c->fillFlag, c->buffer);
+    c->status = FilterStatusOf(ComposeGifPicture(&c->picture, static_cast<uint8_t*>(c->pixels)));
 }
 
 } // namespace
@@ -108,9 +90,7 @@ extern "C" FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const uint8_t*
 
     // Clean-up, unguarded: the working memory, the bitmap unless it is handed out, and
     // last the cursor, which the work showed first.
-    ReleaseGifStream(&c.stream);
-    if (c.fallbackPalette)
-        GifMemFree(c.fallbackPalette);
+    ReleaseGifPicture(&c.picture);
     if (c.status != FLT_OK && c.createdBitmap) {
         DeleteObject(c.createdBitmap);
         result->bitmap = nullptr;

@@ -251,9 +251,8 @@ size_t CanvasStride(int32_t width) {
 }
 
 GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
-                        uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag,
-                        const uint8_t* header) {
-    if (!frames || !header || !canvas)
+                        uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag) {
+    if (!frames || !canvas)
         return GIF_STATUS_INTERNAL;
 
     Composition c;

@@ -6,6 +6,7 @@
 #include "gif/gif_memory.h"
 #include "tests/support/fallback_palette.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
@@ -146,34 +147,7 @@ Bytes MakeStream(uint32_t width, uint32_t height, const std::vector<Image>& imag
     return out;
 }
 
-// A parsed fixture; the stream stays in place while the frame list points into it.
-struct Parsed {
-    Bytes stream;
-    GifStream walked;
-    const uint8_t* header = nullptr;
-    const uint8_t* palette = nullptr;
-    int32_t count = 0;
-    GifFrame* frames = nullptr;
-
-    explicit Parsed(const Bytes& bytes) : stream(bytes) {
-        EXPECT_EQ(
-            ParseGifStream(stream.data(), uint32_t(stream.size()), GIF_RECORD_FRAMES, &walked),
-            GIF_STATUS_OK);
-        header = stream.data();
-        palette = walked.globalPalette;
-        count = walked.globalCount;
-        frames = walked.frames;
-    }
-    ~Parsed() {
-        ReleaseGifStream(&walked);
-    }
-    GifFrame* Frame(int n) const {
-        GifFrame* frame = frames;
-        for (; n > 0 && frame; n--)
-            frame = frame->next;
-        return frame;
-    }
-};
+typedef ParsedStream Parsed;
 
 class CompositorTest : public ::testing::Test {
   protected:
@@ -184,18 +158,16 @@ class CompositorTest : public ::testing::Test {
 
     GifStatus Compose(const Parsed& parsed, Canvas* canvas, int32_t fillFlag = 1) {
         return ComposeFrames(parsed.frames, canvas->width, canvas->height, canvas->data(),
-                             parsed.palette, parsed.count, fillFlag, parsed.header);
+                             parsed.palette, parsed.count, fillFlag);
     }
 };
 
 TEST_F(CompositorTest, MissingArgumentsAreInternalErrorsAndLeaveTheCanvasAlone) {
     Parsed parsed(MakeStream(4, 4, {Plain(0, 0, 4, 4, 1)}));
     Canvas canvas(4, 4);
-    EXPECT_EQ(ComposeFrames(nullptr, 4, 4, canvas.data(), parsed.palette, 256, 1, parsed.header),
+    EXPECT_EQ(ComposeFrames(nullptr, 4, 4, canvas.data(), parsed.palette, 256, 1),
               GIF_STATUS_INTERNAL);
-    EXPECT_EQ(ComposeFrames(parsed.frames, 4, 4, canvas.data(), parsed.palette, 256, 1, nullptr),
-              GIF_STATUS_INTERNAL);
-    EXPECT_EQ(ComposeFrames(parsed.frames, 4, 4, nullptr, parsed.palette, 256, 1, parsed.header),
+    EXPECT_EQ(ComposeFrames(parsed.frames, 4, 4, nullptr, parsed.palette, 256, 1),
               GIF_STATUS_INTERNAL);
     EXPECT_TRUE(canvas.Untouched());
     EXPECT_EQ(
@@ -524,8 +496,7 @@ TEST_F(CompositorTest, OnlyTheLastFramesRefusalIsReported) {
             images[size_t(i)].localCount = i == c.refused ? 0 : 4;
         Parsed parsed(MakeStream(3, 1, images, 0));
         Canvas canvas(3, 1);
-        EXPECT_EQ(ComposeFrames(parsed.frames, 3, 1, canvas.data(), nullptr, 0, 0, parsed.header),
-                  c.expected);
+        EXPECT_EQ(ComposeFrames(parsed.frames, 3, 1, canvas.data(), nullptr, 0, 0), c.expected);
         for (int32_t x = 0; x < 3; x++) {
             EXPECT_EQ(canvas.At(x, 0), x == c.refused ? kWhite : LocalColour(uint32_t(x + 1)))
                 << "pixel " << x;
@@ -563,7 +534,7 @@ TEST_F(CompositorTest, EmptyFramesAndCanvases) {
         SCOPED_TRACE(width);
         Canvas empty(width, width == 0 ? 1 : 0);
         EXPECT_EQ(ComposeFrames(parsed.frames, empty.width, empty.height, empty.data(),
-                                parsed.palette, parsed.count, 1, parsed.header),
+                                parsed.palette, parsed.count, 1),
                   GIF_STATUS_FORMAT);
         EXPECT_TRUE(empty.Untouched());
     }

@@ -11,6 +11,7 @@
 #include "tests/reference/decoder_comparison.h"
 #include "tests/reference/reference_compositor.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
@@ -447,29 +448,24 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
         PutSubBlocks(stream, LzwEncode(RandomIndices(&rng, size_t(r[2]) * r[3], 2), 2));
     }
     stream.push_back(0x3B);
-    GifStream parsed;
-    ASSERT_EQ(ParseGifStream(stream.data(), uint32_t(stream.size()), GIF_RECORD_FRAMES, &parsed),
-              GIF_STATUS_OK);
-    const uint8_t* header = stream.data();
-    const uint8_t* palette = parsed.globalPalette;
-    const int32_t count = parsed.globalCount;
+    const ParsedStream parsed(stream);
+    const uint8_t* palette = parsed.palette;
+    const int32_t count = parsed.count;
     const GifFrame* frames = parsed.frames;
     const size_t bytes = CanvasStride(20) * 10;
     for (int64_t skip = 0; skip < 3; skip++) {
         SCOPED_TRACE("index buffer " + std::to_string(skip) + " fails");
         Bytes fast(bytes, 0x3C), reference(bytes, 0x3C);
         TestHeapFailAfter(skip);
-        const GifStatus fastStatus =
-            ComposeFrames(frames, 20, 10, fast.data(), palette, count, 1, header);
+        const GifStatus fastStatus = ComposeFrames(frames, 20, 10, fast.data(), palette, count, 1);
         TestHeapFailAfter(skip);
         const GifStatus referenceStatus =
-            ReferenceComposeFrames(frames, 20, 10, reference.data(), palette, count, 1, header);
+            ReferenceComposeFrames(frames, 20, 10, reference.data(), palette, count, 1);
         TestHeapFailAfter(-1);
         EXPECT_EQ(fastStatus, GIF_STATUS_MEMORY);
         EXPECT_EQ(referenceStatus, GIF_STATUS_MEMORY);
         EXPECT_EQ(Hex(fast), Hex(reference));
     }
-    ReleaseGifStream(&parsed);
 }
 
 // The fill against the rule, on rectangles whose edges lie before, on, inside and past

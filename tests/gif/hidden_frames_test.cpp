@@ -9,6 +9,7 @@
 
 #include "tests/reference/covered_streams.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
@@ -62,25 +63,7 @@ Bytes StreamOf(uint32_t width, uint32_t height, uint32_t globalCount,
 }
 
 // A stream and its frame list, which points into it.
-struct Parsed {
-    Bytes bytes;
-    GifStream stream;
-    const uint8_t* header = nullptr;
-    const uint8_t* palette = nullptr;
-    int32_t count = 0;
-    GifFrame* frames = nullptr;
-    explicit Parsed(Bytes written) : bytes(std::move(written)) {
-        EXPECT_EQ(ParseGifStream(bytes.data(), uint32_t(bytes.size()), GIF_RECORD_FRAMES, &stream),
-                  GIF_STATUS_OK);
-        header = bytes.data();
-        palette = stream.globalPalette;
-        count = stream.globalCount;
-        frames = stream.frames;
-    }
-    ~Parsed() {
-        ReleaseGifStream(&stream);
-    }
-};
+typedef ParsedStream Parsed;
 
 std::string Flags(const uint8_t* hidden, size_t frames) {
     std::string text;
@@ -324,9 +307,9 @@ TEST(HiddenFrames, AHiddenFrameTakesNoIndexBuffer) {
             const Parsed parsed(StreamOf(8, 6, 16, shapes));
             std::vector<uint8_t> canvas(CanvasStride(8) * 6);
             const int64_t start = TestHeapAllocations();
-            EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, canvas.data(), parsed.palette,
-                                    parsed.count, 1, parsed.header),
-                      GIF_STATUS_OK);
+            EXPECT_EQ(
+                ComposeFrames(parsed.frames, 8, 6, canvas.data(), parsed.palette, parsed.count, 1),
+                GIF_STATUS_OK);
             allocations.push_back(TestHeapAllocations() - start);
         }
         if (covered) {
@@ -347,8 +330,7 @@ TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
     other.minCodeSize = 2;
     const Parsed parsed(StreamOf(8, 6, 16, {other, full, full}));
     std::vector<uint8_t> skipped(CanvasStride(8) * 6, 1), drawn(CanvasStride(8) * 6, 2);
-    EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, skipped.data(), parsed.palette, parsed.count, 1,
-                            parsed.header),
+    EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, skipped.data(), parsed.palette, parsed.count, 1),
               GIF_STATUS_OK);
     for (int64_t fail = 0; fail < 3; fail++) {
         SCOPED_TRACE("allocation " + std::to_string(fail) + " of the search fails");
@@ -359,8 +341,7 @@ TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
         EXPECT_EQ(alone, nullptr);
         const int64_t start = TestHeapAllocations();
         TestHeapFailAfter(fail);
-        EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, drawn.data(), parsed.palette, parsed.count, 1,
-                                parsed.header),
+        EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, drawn.data(), parsed.palette, parsed.count, 1),
                   GIF_STATUS_OK);
         TestHeapFailAfter(-1);
         EXPECT_EQ(drawn, skipped);

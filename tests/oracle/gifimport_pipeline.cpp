@@ -1,53 +1,32 @@
-// Our decoding core from GIF bytes to a composed canvas, minus the bitmap.
+// Our decoding core from GIF bytes to a composed canvas through its one entry, with a
+// canvas from malloc in place of the bitmap.
 #include "tests/oracle/gifimport_pipeline.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "gif/compositor.h"
-#include "gif/gif_memory.h"
-#include "gif/gif_stream.h"
+#include "gif/gif_picture.h"
 
 GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
                                ComposedPicture* picture) {
     std::memset(picture, 0, sizeof *picture);
-    GifStream stream;
-    uint8_t* fallback = nullptr;
-    GifStatus status = ParseGifStream(buffer, size, GIF_RECORD_FRAMES, &stream);
-    if (status == GIF_STATUS_OK && !stream.frames)
-        status = GIF_STATUS_FORMAT;
-    const uint8_t* palette = stream.globalPalette;
-    int32_t count = stream.globalCount;
-    const GifFrame* frames = stream.frames;
+    GifPicture gif;
+    GifStatus status = PrepareGifPicture(buffer, size, &gif);
     if (status == GIF_STATUS_OK) {
-        // Disposal to background only whitens when the stream has a global table.
-        const int32_t fillFlag = palette ? 1 : 0;
-        status = GIF_STATUS_OK;
-        if (count == 0 && NeedsDefaultPalette(frames)) {
-            fallback = BuildDefaultPalette();
-            palette = fallback;
-            count = 256;
-            if (!fallback)
-                status = GIF_STATUS_MEMORY;
-        }
-        if (status == GIF_STATUS_OK) {
-            const CanvasSize canvas = stream.canvas;
-            picture->width = canvas.width;
-            picture->height = canvas.height;
-            picture->stride = CanvasStride(canvas.width);
-            size_t bytes = picture->stride * size_t(canvas.height);
-            picture->canvas = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
-            if (!picture->canvas)
-                status = GIF_STATUS_MEMORY;
-            else if (paddingFill >= 0)
-                std::memset(picture->canvas, paddingFill, bytes);
-        }
-        if (status == GIF_STATUS_OK)
-            status = ComposeFrames(frames, picture->width, picture->height, picture->canvas,
-                                   palette, count, fillFlag, buffer);
+        picture->width = gif.stream.canvas.width;
+        picture->height = gif.stream.canvas.height;
+        picture->stride = CanvasStride(picture->width);
+        const size_t bytes = picture->stride * size_t(picture->height);
+        picture->canvas = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
+        if (!picture->canvas)
+            status = GIF_STATUS_MEMORY;
+        else if (paddingFill >= 0)
+            std::memset(picture->canvas, paddingFill, bytes);
     }
-    ReleaseGifStream(&stream);
-    GifMemFree(fallback);
+    if (status == GIF_STATUS_OK)
+        status = ComposeGifPicture(&gif, picture->canvas);
+    ReleaseGifPicture(&gif);
     return status;
 }
 

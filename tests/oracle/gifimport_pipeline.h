@@ -1,6 +1,6 @@
-// Our decoding core put together as the buffer-to-bitmap conversion does it, with a
-// canvas from malloc in place of the bitmap: parse, fallback palette when needed, canvas
-// grown to the frames, compose. Shared by the giflib cross-check and the benchmark.
+// Our decoding core through the entry the buffer-to-bitmap conversion uses
+// (gif/gif_picture.h), with a canvas from malloc in place of the bitmap. Shared by the
+// giflib cross-check and the benchmark.
 #ifndef TESTS_ORACLE_GIFIMPORT_PIPELINE_H
 #define TESTS_ORACLE_GIFIMPORT_PIPELINE_H
 
@@ -20,10 +20,9 @@ struct ComposedPicture {
 // Composes the GIF of size bytes at buffer into a new canvas in picture. When
 // paddingFill is 0 to 255 the canvas is first filled with that byte, so that bytes the
 // compositor must not write can be checked; -1 leaves the memory as malloc gave it.
-// Returns GIF_STATUS_FORMAT for a stream that does not parse or has no image, GIF_STATUS_MEMORY
-// when the fallback palette or the canvas cannot be had, else the
-// status of ComposeFrames. picture->canvas may be set also on failure: release it with
-// ReleasePicture whatever the result.
+// Returns the status of PrepareGifPicture when it fails, GIF_STATUS_MEMORY when the
+// canvas cannot be had, else that of ComposeGifPicture. picture->canvas may be set also on failure:
+// release it with ReleasePicture whatever the result.
 GifStatus ComposeWithGifimport(const uint8_t* buffer, uint32_t size, int paddingFill,
                                ComposedPicture* picture);
 

@@ -3,6 +3,7 @@
 #include "tests/reference/decoder_comparison.h"
 
 #include "gif/compositor.h"
+#include "gif/gif_picture.h"
 #include "gif/gif_memory.h"
 #include "gif/frame_decoding.h"
 #include "gif/interlace.h"
@@ -209,36 +210,27 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
     difference->what[0] = 0;
     if (compared)
         *compared = 0;
-    GifStream stream;
-    if (size > UINT32_MAX ||
-        ParseGifStream(buffer, uint32_t(size), GIF_RECORD_FRAMES, &stream) != GIF_STATUS_OK ||
-        !stream.frames) {
-        ReleaseGifStream(&stream);
+    // Through the conversion's own entry: a stream it refuses is not compared.
+    GifPicture picture;
+    if (size > UINT32_MAX || PrepareGifPicture(buffer, uint32_t(size), &picture) != GIF_STATUS_OK) {
+        ReleaseGifPicture(&picture);
         return 1;
     }
-    const uint8_t* header = buffer;
-    const uint8_t* palette = stream.globalPalette;
-    int32_t count = stream.globalCount;
-    const GifFrame* frames = stream.frames;
-    const CanvasSize canvasSize = stream.canvas;
+    const uint8_t* palette = picture.palette;
+    const int32_t count = picture.paletteCount;
+    const GifFrame* frames = picture.stream.frames;
+    const CanvasSize canvasSize = picture.stream.canvas;
     uint64_t framePixels = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next)
         framePixels += uint64_t(FrameWidth(frame)) * uint64_t(FrameHeight(frame));
     const uint64_t canvasPixels = uint64_t(canvasSize.width) * uint64_t(canvasSize.height);
     if (canvasPixels > maxCanvasPixels || framePixels > 4 * maxCanvasPixels) {
-        ReleaseGifStream(&stream);
+        ReleaseGifPicture(&picture);
         return 1;
     }
-
-    // As the conversion does it: the fill flag with a global table, the fallback palette
-    // without one.
-    const int32_t fillFlag = palette ? 1 : 0;
-    uint8_t* fallback = nullptr;
-    if (count == 0 && NeedsDefaultPalette(frames)) {
-        fallback = BuildDefaultPalette();
-        palette = fallback;
-        count = fallback ? 256 : 0;
-    }
+    // The reference applies the rule for disposal-2 frames itself: they are filled white
+    // when the stream has a global colour table.
+    const int32_t referenceFill = picture.stream.globalPalette ? 1 : 0;
     const size_t bytes = CanvasStride(canvasSize.width) * size_t(canvasSize.height);
     uint8_t* fast = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
     uint8_t* reference = static_cast<uint8_t*>(std::malloc(bytes ? bytes : 1));
@@ -248,18 +240,16 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
             *compared = 1;
         std::memset(fast, kCanvasFill, bytes);
         std::memset(reference, kCanvasFill, bytes);
-        const GifStatus fastStatus = ComposeFrames(frames, canvasSize.width, canvasSize.height,
-                                                   fast, palette, count, fillFlag, header);
-        const GifStatus referenceStatus =
-            ReferenceComposeFrames(frames, canvasSize.width, canvasSize.height, reference, palette,
-                                   count, fillFlag, header);
+        const GifStatus fastStatus = ComposeGifPicture(&picture, fast);
+        const GifStatus referenceStatus = ReferenceComposeFrames(
+            frames, canvasSize.width, canvasSize.height, reference, palette, count, referenceFill);
         const size_t at = FirstDifference(fast, reference, bytes);
         if (fastStatus != referenceStatus)
-            same = Differ(difference, "ComposeFrames gives %u, the reference %u",
+            same = Differ(difference, "ComposeGifPicture gives %u, the reference %u",
                           unsigned(fastStatus), unsigned(referenceStatus));
         else if (at != bytes)
             same = Differ(
-                difference, "ComposeFrames on a %d x %d canvas differs at byte %zu (row %zu)",
+                difference, "ComposeGifPicture on a %d x %d canvas differs at byte %zu (row %zu)",
                 canvasSize.width, canvasSize.height, at, at / CanvasStride(canvasSize.width));
         else
             same = CompareFrames(frames, canvasSize.width, canvasSize.height, palette, count, fast,
@@ -281,7 +271,6 @@ int CompareStreamDecoding(const uint8_t* buffer, size_t size, uint64_t maxCanvas
     }
     std::free(fast);
     std::free(reference);
-    GifMemFree(fallback);
-    ReleaseGifStream(&stream);
+    ReleaseGifPicture(&picture);
     return same;
 }

@@ -32,8 +32,8 @@ CanvasRect FrameRect(const GifFrame* frame) {
 
 GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                                  uint8_t* canvas, const uint8_t* palette, int32_t count,
-                                 int32_t fillFlag, const uint8_t* header) {
-    if (!frames || !header || !canvas)
+                                 int32_t fillFlag) {
+    if (!frames || !canvas)
         return GIF_STATUS_INTERNAL;
 
     GifStatus result = GIF_STATUS_OK;

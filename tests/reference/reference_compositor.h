@@ -14,7 +14,7 @@
 // What ComposeFrames must give: the same statuses, the same canvas bytes.
 GifStatus ReferenceComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                                  uint8_t* canvas, const uint8_t* palette, int32_t count,
-                                 int32_t fillFlag, const uint8_t* header);
+                                 int32_t fillFlag);
 
 // What PutFrameOnCanvas must give.
 GifStatus ReferencePutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canvasWidth,
