@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the release from the tree this script sits in, in fresh build folders:
-#   gifimport-VERSION-win32.zip           gifimport.dll, gifimport.h, gifimport.def,
+#   gifimport-VERSION-windows.zip         win32/ and win64/, each with its gifimport.dll
+#                                         and gifimport.def; gifimport.h,
 #                                         INTEGRATING.txt, LICENSE, SHA256SUMS
 #   gifimport-VERSION-linux-ARCH.tar.gz   what `cmake --install` puts under a prefix
 # into build/release, or into the folder given. Both archives are byte for byte the same
@@ -22,7 +23,8 @@ fail() {
     exit 1
 }
 
-for tool in cmake ninja zip unzip readelf strings sha256sum i686-w64-mingw32-g++-posix; do
+for tool in cmake ninja zip unzip readelf strings sha256sum od i686-w64-mingw32-g++-posix \
+    x86_64-w64-mingw32-g++-posix; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run 'bash scripts/test.sh' once as root"
 done
 
@@ -36,20 +38,31 @@ configure() { # build folder, extra cmake arguments...
         >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; fail "cannot configure $dir"; }
 }
 configure "$work/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+configure "$work/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 configure "$work/linux"
 cmake --build "$work/win32" -j "$jobs" --target gifimport >/dev/null
+cmake --build "$work/win64" -j "$jobs" --target gifimport >/dev/null
 cmake --build "$work/linux" -j "$jobs" >/dev/null
 
 version="$(sed -n -E 's/^#define GIFIMPORT_VERSION "(.*)"$/\1/p' \
     "$work/linux/generated/gifimport_version.h")"
 [ -n "$version" ] || fail "no version in the generated gifimport_version.h"
-dll="$work/win32/bin/gifimport.dll"
+# Each width's DLL and module definition: the 32-bit one links against the names with
+# their argument bytes, the 64-bit one has none (its definition is made at configure
+# time, see filter/CMakeLists.txt).
+dll32="$work/win32/bin/gifimport.dll"
+dll64="$work/win64/bin/gifimport.dll"
+def32="$root/module/gifimport.def"
+def64="$work/win64/filter/gifimport-x64.def"
+[ -s "$def64" ] || fail "no 64-bit module definition at $def64"
 
-# No path of the machine that built it may be in the DLL (8-bit or UTF-16 strings).
-dll_strings="$(strings -a "$dll"; strings -a -el "$dll")"
-paths="$(grep -F "$root" <<<"$dll_strings" || grep -E '/(tmp|home|root|work|build|usr)/' \
-    <<<"$dll_strings" || true)"
-[ -z "$paths" ] || fail "build paths in gifimport.dll: $paths"
+# No path of the machine that built them may be in the DLLs (8-bit or UTF-16 strings).
+for dll in "$dll32" "$dll64"; do
+    dll_strings="$(strings -a "$dll"; strings -a -el "$dll")"
+    paths="$(grep -F "$root" <<<"$dll_strings" || grep -E '/(tmp|home|root|work|build|usr)/' \
+        <<<"$dll_strings" || true)"
+    [ -z "$paths" ] || fail "build paths in $dll: $paths"
+done
 
 stage="$work/stage"
 fix_times_and_modes() { # folder: every file 644 (programs 755), one time for all
@@ -58,18 +71,23 @@ fix_times_and_modes() { # folder: every file 644 (programs 755), one time for al
     find "$1" -exec touch -h -d "@$epoch" {} +
 }
 
-# The Windows archive, flat in one folder.
-win_name="gifimport-$version-win32"
+# The Windows archive: the one header, the notes and the licence at the top, each width's
+# DLL and module definition in a folder of its own.
+win_name="gifimport-$version-windows"
 win_dir="$stage/$win_name"
-mkdir -p "$win_dir"
-cp "$dll" "$root/include/gifimport.h" "$root/module/gifimport.def" "$root/LICENSE" "$win_dir/"
+mkdir -p "$win_dir/win32" "$win_dir/win64"
+cp "$root/include/gifimport.h" "$root/LICENSE" "$win_dir/"
+cp "$dll32" "$win_dir/win32/gifimport.dll"
+cp "$def32" "$win_dir/win32/gifimport.def"
+cp "$dll64" "$win_dir/win64/gifimport.dll"
+cp "$def64" "$win_dir/win64/gifimport.def"
 # The README's "Integrating the filter" section, down to the next section.
 awk '/^## /{on = ($0 == "## Integrating the filter")} on' "$root/README.md" \
     | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$win_dir/INTEGRATING.txt"
 [ -s "$win_dir/INTEGRATING.txt" ] || fail "README.md has no 'Integrating the filter' section"
-(cd "$win_dir" && sha256sum gifimport.def gifimport.dll gifimport.h INTEGRATING.txt LICENSE \
-    >SHA256SUMS)
-chmod 644 "$win_dir"/*
+(cd "$win_dir" && sha256sum gifimport.h INTEGRATING.txt LICENSE win32/gifimport.def \
+    win32/gifimport.dll win64/gifimport.def win64/gifimport.dll >SHA256SUMS)
+find "$win_dir" -type f -exec chmod 644 {} +
 fix_times_and_modes "$win_dir"
 zip_file="$out/$win_name.zip"
 rm -f "$zip_file"
@@ -101,6 +119,16 @@ check="$work/check"
 mkdir -p "$check/unpacked" "$check/out"
 unzip -q "$zip_file" -d "$check/unpacked"
 (cd "$check/unpacked/$win_name" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS do not hold"
+# Each folder holds the DLL of its width (the COFF header's machine field).
+pe_machine() { # file
+    local offset
+    offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' '
+}
+[ "$(pe_machine "$check/unpacked/$win_name/win32/gifimport.dll")" = 014c ] ||
+    fail "win32/gifimport.dll is not a 32-bit (i386) module"
+[ "$(pe_machine "$check/unpacked/$win_name/win64/gifimport.dll")" = 8664 ] ||
+    fail "win64/gifimport.dll is not a 64-bit (AMD64) module"
 tar -xzf "$tar_file" -C "$check/unpacked"
 (cd "$check" && env -u LD_LIBRARY_PATH "$check/unpacked/$linux_name/bin/gifhost" import \
     -o "$check/out" >"$check/gifhost.log" 2>&1) ||
@@ -109,5 +137,6 @@ tar -xzf "$tar_file" -C "$check/unpacked"
 
 echo "gifimport $version"
 (cd "$out" && sha256sum "$win_name.zip" "$linux_name.tar.gz")
-echo "gifimport.dll $(sha256sum "$dll" | cut -d' ' -f1)"
+echo "win32/gifimport.dll $(sha256sum "$dll32" | cut -d' ' -f1)"
+echo "win64/gifimport.dll $(sha256sum "$dll64" | cut -d' ' -f1)"
 echo "in $out"

@@ -167,8 +167,9 @@ thread_sanitizer() {
 
 # The release archives (scripts/release.sh) built from this tree, then from two copies of
 # the tree as it would be committed (a clone of HEAD with the working changes laid over
-# it) in folders of other names: the DLLs and zips must be byte for byte the same, hold no
-# name of those folders, and the DLL must be the one the win32 suite tested.
+# it) in folders of other names: the DLLs of both widths and the zips must be byte for
+# byte the same, hold no name of those folders, and each DLL must be the one its Wine
+# suite tested.
 copy_tree() { # destination folder
     local dest="$1" file
     git -c safe.directory="$root" clone -q "$root" "$dest" || return 1
@@ -199,27 +200,31 @@ release_checks() {
             rm -rf "$tmp"
             return
         fi
-        local dll="$copy/build/release-work/win32/bin/gifimport.dll"
-        for name in "$tmp" "$(basename "$copy")" "$(basename "$(dirname "$copy")")"; do
-            if strings -a "$dll" | grep -q -F "$name"; then
-                problems+=("the DLL built in $copy holds '$name'")
-            fi
+        local width dll
+        for width in 32 64; do
+            dll="$copy/build/release-work/win$width/bin/gifimport.dll"
+            for name in "$tmp" "$(basename "$copy")" "$(basename "$(dirname "$copy")")"; do
+                if strings -a "$dll" | grep -q -F "$name"; then
+                    problems+=("the $width-bit DLL built in $copy holds '$name'")
+                fi
+            done
         done
     done
-    local zip first second
-    zip="$(cd build/release && ls gifimport-*-win32.zip)"
+    local zip first second width built
+    zip="$(cd build/release && ls gifimport-*-windows.zip)"
     first="${copies[0]}" second="${copies[1]}"
-    cmp "$first/build/release-work/win32/bin/gifimport.dll" \
-        "$second/build/release-work/win32/bin/gifimport.dll" || problems+=("the two DLLs differ")
+    for width in 32 64; do
+        built="build/release-work/win$width/bin/gifimport.dll"
+        cmp "$first/$built" "$second/$built" || problems+=("the two $width-bit DLLs differ")
+        if [ -f "build/win$width/bin/gifimport.dll" ]; then
+            cmp "$first/$built" "build/win$width/bin/gifimport.dll" ||
+                problems+=("the $width-bit release DLL is not the one the win$width suite tested")
+        fi
+        sha256sum "$first/$built" "$second/$built" | sed "s|$tmp/||"
+    done
     cmp "$first/build/release/$zip" "$second/build/release/$zip" || problems+=("the two zips differ")
     cmp "$first/build/release/$zip" "build/release/$zip" ||
         problems+=("the zip of a copy differs from the one of this tree")
-    if [ -f build/win32/bin/gifimport.dll ]; then
-        cmp "$first/build/release-work/win32/bin/gifimport.dll" build/win32/bin/gifimport.dll ||
-            problems+=("the release DLL is not the one the win32 suite tested")
-    fi
-    sha256sum "$first/build/release-work/win32/bin/gifimport.dll" \
-        "$second/build/release-work/win32/bin/gifimport.dll" | sed "s|$tmp/||"
     rm -rf "$tmp"
     if [ ${#problems[@]} -ne 0 ]; then
         printf '%s\n' "${problems[@]}"
