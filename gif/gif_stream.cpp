@@ -19,19 +19,33 @@ int32_t ColourTableCount(uint8_t packed) {
     return int32_t(1) << ((packed & 7) + 1);
 }
 
+// Ends a walk that ran out of bytes inside part: where the walk stops and why, and the
+// status of a malformed stream.
+GifStatus CutShort(GifStream* stream, GifWalkPart part, uint64_t at) {
+    stream->ending = GIF_WALK_CUT_SHORT;
+    stream->brokenPart = part;
+    stream->end = uint32_t(at);
+    return GIF_STATUS_FORMAT;
+}
+
 // Steps over a sub-block chain starting at *pos. Positions are 64-bit so that stepping
 // past the end of a buffer of almost 4 GiB cannot wrap. False when a size byte would
-// lie at or beyond the end.
-bool SkipSubBlocks(const uint8_t* buffer, uint64_t size, uint64_t* pos) {
+// lie at or beyond the end; *cut is then the offset of the size byte whose sub-block
+// runs past the end, or the end itself when the chain stops right there.
+bool SkipSubBlocks(const uint8_t* buffer, uint64_t size, uint64_t* pos, uint64_t* cut) {
     uint64_t p = *pos;
+    uint64_t last = p;
     for (;;) {
-        if (p >= size)
+        if (p >= size) {
+            *cut = p == size ? size : last;
             return false;
+        }
         uint8_t n = buffer[p];
         if (n == 0) {
             *pos = p + 1;
             return true;
         }
+        last = p;
         p += uint64_t(n) + 1;
     }
 }
@@ -48,14 +62,14 @@ void ApplyGraphicControl(GifFrame* frame, const uint8_t* blockSize) {
 
 // Walks one image from its descriptor (pos just past the image separator) to past its
 // data's terminator, grows the canvas over it, and fills frame (when given) with what
-// it finds, the pending graphic control applied. False when the image runs past the
-// buffer.
-bool WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifStream* stream,
-               GifFrame* frame, const uint8_t* pendingControl) {
+// it finds, the pending graphic control applied. GIF_STATUS_FORMAT, with where the walk
+// stops, when the image runs past the buffer.
+GifStatus WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifStream* stream,
+                    GifFrame* frame, const uint8_t* pendingControl) {
     // Image Descriptor: 9 bytes; its packed fields are the last of them.
     const uint8_t* descriptor = buffer + *pos;
     if (*pos + 8 >= size)
-        return false;
+        return CutShort(stream, GIF_WALK_IN_IMAGE_DESCRIPTOR, *pos - 1);
     uint8_t imagePacked = descriptor[8];
     *pos += 9;
     GrowCanvasToFrame(&stream->canvas, descriptor);
@@ -69,12 +83,14 @@ bool WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifStream* s
             frame->localPalette = buffer + *pos;
             frame->localPaletteCount = count;
         }
+        if (*pos + 3 * uint64_t(count) > size)
+            return CutShort(stream, GIF_WALK_IN_LOCAL_TABLE, *pos);
         *pos += 3 * uint64_t(count);
     }
 
     // Table Based Image Data: the code size byte, then a sub-block chain.
     if (*pos >= size)
-        return false;
+        return CutShort(stream, GIF_WALK_IN_IMAGE_DATA, *pos);
     if (frame) {
         if (pendingControl)
             ApplyGraphicControl(frame, pendingControl);
@@ -82,7 +98,10 @@ bool WalkImage(const uint8_t* buffer, uint32_t size, uint64_t* pos, GifStream* s
         frame->imageData = buffer + *pos + 1;
     }
     *pos += 1;
-    return SkipSubBlocks(buffer, size, pos);
+    uint64_t cut = 0;
+    if (!SkipSubBlocks(buffer, size, pos, &cut))
+        return CutShort(stream, GIF_WALK_IN_IMAGE_DATA, cut);
+    return GIF_STATUS_OK;
 }
 
 } // namespace
@@ -95,8 +114,11 @@ bool IsGifSignature(const uint8_t* bytes) {
 GifStatus ParseGifStream(const uint8_t* buffer, uint32_t size, GifFrameRecords records,
                          GifStream* stream) {
     *stream = GifStream{};
-    if (!buffer || size < kHeaderSize || !IsGifSignature(buffer))
+    stream->ending = GIF_WALK_NOT_A_GIF;
+    if (!buffer || size < 6 || !IsGifSignature(buffer))
         return GIF_STATUS_FORMAT;
+    if (size < kHeaderSize)
+        return CutShort(stream, GIF_WALK_IN_SCREEN, 6);
 
     // Logical Screen Descriptor: the global colour table follows when bit 7 is set.
     stream->screen.width = buffer[6] | (buffer[7] << 8);
@@ -108,46 +130,62 @@ GifStatus ParseGifStream(const uint8_t* buffer, uint32_t size, GifFrameRecords r
         stream->globalPalette = buffer + kHeaderSize;
         stream->globalCount = ColourTableCount(screenPacked);
         pos += 3 * uint64_t(stream->globalCount);
+        if (pos > size)
+            return CutShort(stream, GIF_WALK_IN_GLOBAL_TABLE, kHeaderSize);
     }
 
     const uint8_t* pendingControl = nullptr;
     GifFrame* tail = nullptr;
     for (;;) {
         if (pos >= size)
-            return GIF_STATUS_FORMAT;
+            return CutShort(stream, GIF_WALK_BEFORE_TRAILER, pos);
+        const uint64_t blockStart = pos;
         uint8_t introducer = buffer[pos++];
         if (introducer == 0x00)
             continue; // stray zero bytes between blocks are skipped
-        if (introducer == kTrailer)
+        if (introducer == kTrailer) {
+            stream->ending = GIF_WALK_TRAILER;
+            stream->end = uint32_t(blockStart);
             return GIF_STATUS_OK;
+        }
 
         if (introducer == kExtensionIntroducer) {
             if (pos >= size)
-                return GIF_STATUS_FORMAT;
+                return CutShort(stream, GIF_WALK_IN_EXTENSION, blockStart);
             uint8_t label = buffer[pos++];
             // The control block is read at fixed offsets from its block-size byte;
             // the block size itself is not trusted, it only starts the chain.
             if (label == kGraphicControlLabel)
                 pendingControl = buffer + pos;
-            if (!SkipSubBlocks(buffer, size, &pos))
-                return GIF_STATUS_FORMAT;
+            uint64_t cut = 0;
+            if (!SkipSubBlocks(buffer, size, &pos, &cut))
+                return CutShort(stream, GIF_WALK_IN_EXTENSION, cut);
             continue;
         }
 
-        if (introducer != kImageSeparator)
-            return GIF_STATUS_OK; // not a block: the frames found so far stand
+        if (introducer != kImageSeparator) {
+            // Not a block: the frames found so far stand.
+            stream->ending = GIF_WALK_NO_BLOCK;
+            stream->end = uint32_t(blockStart);
+            return GIF_STATUS_OK;
+        }
 
         GifFrame* frame = nullptr;
         if (records == GIF_RECORD_FRAMES) {
             frame = AppendFrame(tail);
-            if (!frame)
+            if (!frame) {
+                stream->ending = GIF_WALK_NO_MEMORY;
+                stream->end = uint32_t(blockStart);
                 return GIF_STATUS_MEMORY;
+            }
             if (!tail)
                 stream->frames = frame;
             tail = frame;
         }
-        if (!WalkImage(buffer, size, &pos, stream, frame, pendingControl))
-            return GIF_STATUS_FORMAT;
+        const GifStatus walked = WalkImage(buffer, size, &pos, stream, frame, pendingControl);
+        if (walked != GIF_STATUS_OK)
+            return walked;
+        stream->frameCount++;
         pendingControl = nullptr;
     }
 }

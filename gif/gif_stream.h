@@ -29,6 +29,28 @@ struct CanvasSize {
     int32_t height;
 };
 
+// How a walk ended.
+enum GifWalkEnd {
+    GIF_WALK_NOT_A_GIF, // no buffer, fewer than 6 bytes, or no GIF signature
+    GIF_WALK_TRAILER,   // at the trailer, at end
+    GIF_WALK_NO_BLOCK,  // at end, a byte that starts no block: the frames before it stand
+    GIF_WALK_CUT_SHORT, // the structure runs past the buffer (brokenPart, end)
+    GIF_WALK_NO_MEMORY  // a frame record could not be had for the image at end
+};
+
+// Where a walk that was cut short ran out of bytes, and what end then is.
+enum GifWalkPart {
+    GIF_WALK_IN_SCREEN,           // the logical screen descriptor; end: 6
+    GIF_WALK_IN_GLOBAL_TABLE,     // the global colour table; end: its start
+    GIF_WALK_BEFORE_TRAILER,      // no byte where a block or the trailer must be; end: there
+    GIF_WALK_IN_EXTENSION,        // end: its introducer (no label after it), the size byte
+                                  // of a sub-block that runs past the end, or the end
+    GIF_WALK_IN_IMAGE_DESCRIPTOR, // end: the image separator
+    GIF_WALK_IN_LOCAL_TABLE,      // end: the table's start
+    GIF_WALK_IN_IMAGE_DATA        // end: where the code size byte must be, the size byte of
+                                  // a sub-block that runs past the end, or the end
+};
+
 // What the walk of a stream found. Every address points into the walked buffer, which
 // must stay in place and unchanged while the record is used.
 struct GifStream {
@@ -37,6 +59,11 @@ struct GifStream {
     const uint8_t* globalPalette; // the global colour table, or null
     int32_t globalCount;          // its entries (2..256), or 0
     GifFrame* frames;             // the frames in file order; null when none or not recorded
+    uint32_t frameCount;          // images walked whole; a record of an image the walk
+                                  // broke off in may follow them in the list
+    GifWalkEnd ending;            // how the walk ended
+    GifWalkPart brokenPart;       // with GIF_WALK_CUT_SHORT, where
+    uint32_t end;                 // the offset the ending names
 };
 
 // Whether a walk records its frames or only grows the canvas over them.

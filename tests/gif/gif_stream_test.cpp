@@ -209,6 +209,75 @@ TEST_F(GifStreamTest, WalkEndingsTable) {
     }
 }
 
+TEST_F(GifStreamTest, TheRecordSaysWhereAndWhyTheWalkEnds) {
+    // Header and a two-entry global table: 19 bytes; the image at 19 takes 9 + 1 + 4.
+    Bytes start = HeaderOnly(0x80);
+    PutColourTable(start, 2);
+    Bytes image;
+    PutTinyImage(image);
+    auto with = [&start](std::initializer_list<Bytes> parts) {
+        Bytes out = start;
+        for (const Bytes& part : parts)
+            out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const size_t imageEnd = 19 + image.size();
+    Bytes localTable = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x81, 1, 2, 3};
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        GifWalkEnd ending;
+        GifWalkPart part; // with GIF_WALK_CUT_SHORT
+        uint32_t end;
+        uint32_t frames;
+    };
+    const Case cases[] = {
+        {"no signature", Bytes(20, 'x'), GIF_WALK_NOT_A_GIF, GIF_WALK_IN_SCREEN, 0, 0},
+        {"six bytes", Bytes(start.begin(), start.begin() + 6), GIF_WALK_CUT_SHORT,
+         GIF_WALK_IN_SCREEN, 6, 0},
+        {"the global table cut", Bytes(start.begin(), start.begin() + 16), GIF_WALK_CUT_SHORT,
+         GIF_WALK_IN_GLOBAL_TABLE, 13, 0},
+        {"the trailer", with({image, {0x3B}}), GIF_WALK_TRAILER, GIF_WALK_IN_SCREEN,
+         uint32_t(imageEnd), 1},
+        {"zeros, then the trailer", with({{0, 0}, image, {0x3B}}), GIF_WALK_TRAILER,
+         GIF_WALK_IN_SCREEN, uint32_t(imageEnd + 2), 1},
+        {"a byte that starts no block", with({image, {0x0A}}), GIF_WALK_NO_BLOCK,
+         GIF_WALK_IN_SCREEN, uint32_t(imageEnd), 1},
+        {"no trailer", with({image}), GIF_WALK_CUT_SHORT, GIF_WALK_BEFORE_TRAILER,
+         uint32_t(imageEnd), 1},
+        {"an introducer at the end", with({image, {0x21}}), GIF_WALK_CUT_SHORT,
+         GIF_WALK_IN_EXTENSION, uint32_t(imageEnd), 1},
+        {"an extension's sub-block runs past", with({image, {0x21, 0xFE, 5, 'a'}}),
+         GIF_WALK_CUT_SHORT, GIF_WALK_IN_EXTENSION, uint32_t(imageEnd + 2), 1},
+        {"an extension without terminator", with({image, {0x21, 0xFE, 1, 'a'}}), GIF_WALK_CUT_SHORT,
+         GIF_WALK_IN_EXTENSION, uint32_t(imageEnd + 4), 1},
+        {"a descriptor cut", with({{0x2C, 0, 0}}), GIF_WALK_CUT_SHORT, GIF_WALK_IN_IMAGE_DESCRIPTOR,
+         19, 0},
+        {"a local table cut", with({localTable}), GIF_WALK_CUT_SHORT, GIF_WALK_IN_LOCAL_TABLE, 29,
+         0},
+        {"no code size", with({Bytes(image.begin(), image.begin() + 10)}), GIF_WALK_CUT_SHORT,
+         GIF_WALK_IN_IMAGE_DATA, 29, 0},
+        {"image data runs past", with({Bytes(image.begin(), image.begin() + 12)}),
+         GIF_WALK_CUT_SHORT, GIF_WALK_IN_IMAGE_DATA, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (GifFrameRecords records : {GIF_RECORD_FRAMES, GIF_SKIP_FRAME_RECORDS}) {
+            Parsed p;
+            Parse(c.bytes, &p, records);
+            EXPECT_EQ(p.stream.ending, c.ending);
+            if (c.ending == GIF_WALK_CUT_SHORT) {
+                EXPECT_EQ(p.stream.brokenPart, c.part);
+            }
+            if (c.ending != GIF_WALK_NOT_A_GIF) {
+                EXPECT_EQ(p.stream.end, c.end);
+            }
+            EXPECT_EQ(p.stream.frameCount, c.frames);
+            ReleaseGifStream(&p.stream);
+        }
+    }
+}
+
 TEST_F(GifStreamTest, ImageBoundsFailures) {
     struct Case {
         const char* what;

@@ -1,5 +1,8 @@
-// The block walk behind `gifhost info`, following the GIF89a document's layout.
+// `gifhost info`'s description of a stream: the decoding core's walk (frames, their
+// offsets, where it ends) and a pass of the tool's own for what the core skips.
 #include "tools/gifhost/stream_description.h"
+
+#include "gif/gif_stream.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,112 +10,124 @@
 
 namespace {
 
-// Reading with a bounds check: a read past the end stops the walk with a reason.
-struct Walk {
-    const std::vector<uint8_t>* bytes;
-    size_t at;
-    StreamDescription* out;
+uint32_t U16At(const std::vector<uint8_t>& bytes, size_t at) {
+    return bytes[at] | uint32_t(bytes[at + 1]) << 8;
+}
+
+// What the core does not record, found by a pass of the tool's own under the core's
+// rules (zero bytes between blocks skipped; a graphic control read at fixed offsets
+// from its block-size byte; a byte that starts no block ends the walk): the comments,
+// the loop count and each frame's delay. The pass stops where the core's walk stopped,
+// and at any block that does not fit; the core found the same frames before it.
+struct ToolPass {
+    std::vector<uint32_t> delays; // of the frames walked whole, in order
+    uint32_t brokenLabel;         // label of the extension the pass stopped in, or 0x100
+    StreamPass walk;
 };
 
-bool Have(const Walk& w, size_t count) {
-    return w.bytes->size() - w.at >= count;
-}
-
-uint32_t U8(Walk* w) {
-    return (*w->bytes)[w->at++];
-}
-
-uint32_t U16(Walk* w) {
-    uint32_t value = (*w->bytes)[w->at] | uint32_t((*w->bytes)[w->at + 1]) << 8;
-    w->at += 2;
-    return value;
-}
-
-int Break(Walk* w, size_t offset, const std::string& reason) {
-    w->out->ended = 0;
-    w->out->breakOffset = offset;
-    w->out->breakReason = reason;
-    return 0;
-}
-
-// Steps over a chain of data sub-blocks, appending their data to data when given.
-int SubBlocks(Walk* w, const char* what, std::string* data) {
+// Steps over a sub-block chain at *pos, appending its data to data when given. False
+// when it runs past the end.
+bool Chain(const std::vector<uint8_t>& bytes, size_t* pos, std::string* data) {
     for (;;) {
-        if (!Have(*w, 1))
-            return Break(w, w->at, std::string("the stream ends inside the ") + what);
-        const size_t length = U8(w);
+        if (*pos >= bytes.size())
+            return false;
+        const size_t length = bytes[(*pos)++];
         if (length == 0)
-            return 1;
-        if (!Have(*w, length))
-            return Break(w, w->at - 1,
-                         std::string("a sub-block of the ") + what +
-                             " runs past the end of the stream");
+            return true;
+        if (bytes.size() - *pos < length)
+            return false;
         if (data)
-            data->append(reinterpret_cast<const char*>(w->bytes->data() + w->at), length);
-        w->at += length;
+            data->append(reinterpret_cast<const char*>(bytes.data() + *pos), length);
+        *pos += length;
     }
 }
 
-uint32_t TableEntries(uint32_t packed) {
-    return (packed & 0x80) ? 2u << (packed & 7) : 0;
-}
-
-// The graphic control that applies to the next frame.
-struct Control {
-    int disposal, transparentIndex;
-    uint32_t delay;
-};
-
-int Extension(Walk* w, Control* control) {
-    const size_t start = w->at - 1;
-    if (!Have(*w, 1))
-        return Break(w, start, "the stream ends after an extension introducer");
-    const uint32_t label = U8(w);
-    std::string data;
-    if (!SubBlocks(w, label == 0xFE ? "comment" : "extension", &data))
-        return 0;
-    if (label == 0xF9 && data.size() >= 4) {
-        const uint8_t* d = reinterpret_cast<const uint8_t*>(data.data());
-        control->disposal = (d[0] >> 2) & 7;
-        control->delay = d[1] | uint32_t(d[2]) << 8;
-        control->transparentIndex = (d[0] & 1) ? d[3] : -1;
-    } else if (label == 0xFE) {
-        w->out->comments.push_back(data);
-    } else if (label == 0xFF && data.size() >= 14 &&
-               (data.compare(0, 11, "NETSCAPE2.0") == 0 ||
-                data.compare(0, 11, "ANIMEXTS1.0") == 0) &&
-               data[11] == 1) {
-        w->out->loopCount = int(uint8_t(data[12]) | uint32_t(uint8_t(data[13])) << 8);
+ToolPass WalkWhatTheCoreSkips(const std::vector<uint8_t>& bytes, size_t pos, size_t stop,
+                              StreamDescription* out) {
+    ToolPass pass = {{}, 0x100, {{}, 0, true}};
+    uint32_t delay = 0;
+    for (;;) {
+        if (pos >= stop || pos >= bytes.size()) {
+            pass.walk.stop = pos;
+            pass.walk.cutShort = pos >= bytes.size();
+            break;
+        }
+        pass.walk.stop = pos;
+        const uint32_t introducer = bytes[pos++];
+        if (introducer == 0x00)
+            continue;
+        if (introducer == 0x21) {
+            if (pos >= bytes.size())
+                break; // cut short
+            const uint32_t label = bytes[pos++];
+            pass.brokenLabel = label;
+            const size_t blockSize = pos;
+            std::string data;
+            if (!Chain(bytes, &pos, &data))
+                break;
+            pass.brokenLabel = 0x100;
+            if (label == 0xF9 && blockSize + 3 < bytes.size()) {
+                delay = U16At(bytes, blockSize + 2);
+            } else if (label == 0xFE) {
+                out->comments.push_back(data);
+            } else if (label == 0xFF && data.size() >= 14 &&
+                       (data.compare(0, 11, "NETSCAPE2.0") == 0 ||
+                        data.compare(0, 11, "ANIMEXTS1.0") == 0) &&
+                       data[11] == 1) {
+                out->loopCount = int(uint8_t(data[12]) | uint32_t(uint8_t(data[13])) << 8);
+            }
+            continue;
+        }
+        if (introducer == 0x3B || introducer != 0x2C) {
+            pass.walk.cutShort = false; // the trailer, or a byte that starts no block
+            break;
+        }
+        const size_t separator = pos - 1;
+        if (bytes.size() - pos < 9)
+            break;
+        const uint32_t packed = bytes[pos + 8];
+        pos += 9;
+        if (packed & 0x80)
+            pos += size_t(3) << ((packed & 7) + 1);
+        if (pos >= bytes.size())
+            break;
+        pos++; // the LZW minimum code size
+        if (!Chain(bytes, &pos, nullptr))
+            break;
+        pass.delays.push_back(delay);
+        pass.walk.frameOffsets.push_back(separator);
+        delay = 0;
     }
-    return 1;
+    return pass;
 }
 
-int Image(Walk* w, Control* control) {
-    FrameDescription frame = {};
-    frame.offset = w->at - 1;
-    if (!Have(*w, 9))
-        return Break(w, frame.offset, "the stream ends inside an image descriptor");
-    frame.left = U16(w);
-    frame.top = U16(w);
-    frame.width = U16(w);
-    frame.height = U16(w);
-    const uint32_t packed = U8(w);
-    frame.interlaced = (packed & 0x40) != 0;
-    frame.localTableEntries = TableEntries(packed);
-    if (!Have(*w, size_t(frame.localTableEntries) * 3))
-        return Break(w, w->at, "the stream ends inside a local colour table");
-    w->at += size_t(frame.localTableEntries) * 3;
-    if (!Have(*w, 1))
-        return Break(w, w->at, "the stream ends before an image's LZW minimum code size");
-    frame.lzwCodeSize = U8(w);
-    frame.disposal = control->disposal;
-    frame.transparentIndex = control->transparentIndex;
-    frame.delay = control->delay;
-    *control = Control{0, -1, 0};
-    if (!SubBlocks(w, "image data", nullptr))
-        return 0;
-    w->out->frames.push_back(frame);
-    return 1;
+const char* BreakReason(const GifStream& stream, const std::vector<uint8_t>& bytes,
+                        const ToolPass& pass) {
+    const bool atEnd = stream.end >= bytes.size();
+    switch (stream.brokenPart) {
+    case GIF_WALK_IN_SCREEN:
+        return "the stream ends inside the logical screen descriptor";
+    case GIF_WALK_IN_GLOBAL_TABLE:
+        return "the stream ends inside the global colour table";
+    case GIF_WALK_BEFORE_TRAILER:
+        return "the stream ends without a trailer";
+    case GIF_WALK_IN_EXTENSION:
+        if (!atEnd && bytes[stream.end] == 0x21 && stream.end + 1 == bytes.size())
+            return "the stream ends after an extension introducer";
+        if (pass.brokenLabel == 0xFE)
+            return atEnd ? "the stream ends inside the comment"
+                         : "a sub-block of the comment runs past the end of the stream";
+        return atEnd ? "the stream ends inside the extension"
+                     : "a sub-block of the extension runs past the end of the stream";
+    case GIF_WALK_IN_IMAGE_DESCRIPTOR:
+        return "the stream ends inside an image descriptor";
+    case GIF_WALK_IN_LOCAL_TABLE:
+        return "the stream ends inside a local colour table";
+    case GIF_WALK_IN_IMAGE_DATA:
+        break;
+    }
+    return atEnd ? "the stream ends inside the image data"
+                 : "a sub-block of the image data runs past the end of the stream";
 }
 
 void GrowCanvas(StreamDescription* d) {
@@ -187,50 +202,74 @@ const char* DisposalName(int disposal) {
 
 } // namespace
 
+StreamPass PassOverStream(const std::vector<uint8_t>& bytes) {
+    StreamDescription unused;
+    size_t start = 13;
+    if (bytes.size() >= 13 && (bytes[10] & 0x80))
+        start += size_t(3) << ((bytes[10] & 7) + 1);
+    return WalkWhatTheCoreSkips(bytes, start, bytes.size(), &unused).walk;
+}
+
 int DescribeStream(const std::vector<uint8_t>& bytes, StreamDescription* out) {
     *out = StreamDescription{};
     out->loopCount = -1;
-    if (bytes.size() < 6 || (std::memcmp(bytes.data(), "GIF87a", 6) != 0 &&
-                             std::memcmp(bytes.data(), "GIF89a", 6) != 0))
+    // The frames, their offsets and where the walk ends are the core's own.
+    GifStream stream;
+    const uint32_t size = bytes.size() > UINT32_MAX ? UINT32_MAX : uint32_t(bytes.size());
+    ParseGifStream(bytes.empty() ? nullptr : bytes.data(), size, GIF_RECORD_FRAMES, &stream);
+    if (stream.ending == GIF_WALK_NOT_A_GIF) {
+        ReleaseGifStream(&stream);
         return 0;
-    out->signature.assign(reinterpret_cast<const char*>(bytes.data()), 6);
-    Walk w = {&bytes, 6, out};
-    Control control = {0, -1, 0};
-    if (!Have(w, 7)) {
-        Break(&w, 6, "the stream ends inside the logical screen descriptor");
-    } else {
-        out->screenWidth = U16(&w);
-        out->screenHeight = U16(&w);
-        const uint32_t packed = U8(&w);
-        out->background = U8(&w);
-        out->aspect = U8(&w);
-        out->globalTableEntries = TableEntries(packed);
-        if (!Have(w, size_t(out->globalTableEntries) * 3)) {
-            Break(&w, w.at, "the stream ends inside the global colour table");
-        } else {
-            w.at += size_t(out->globalTableEntries) * 3;
-            for (;;) {
-                if (!Have(w, 1)) {
-                    Break(&w, w.at, "the stream ends without a trailer");
-                    break;
-                }
-                const uint32_t introducer = U8(&w);
-                if (introducer == 0x3B) {
-                    out->ended = 1;
-                    break;
-                }
-                int walked = 0;
-                if (introducer == 0x21)
-                    walked = Extension(&w, &control);
-                else if (introducer == 0x2C)
-                    walked = Image(&w, &control);
-                else
-                    Break(&w, w.at - 1, Format("an unknown block introducer 0x%02X", introducer));
-                if (!walked)
-                    break;
-            }
-        }
     }
+    out->signature.assign(reinterpret_cast<const char*>(bytes.data()), 6);
+    size_t afterTables = 6;
+    if (bytes.size() >= 13) {
+        out->screenWidth = U16At(bytes, 6);
+        out->screenHeight = U16At(bytes, 8);
+        out->background = bytes[11];
+        out->aspect = bytes[12];
+        out->globalTableEntries = uint32_t(stream.globalCount);
+        afterTables = 13 + 3 * size_t(stream.globalCount);
+    }
+    const size_t stop = stream.ending == GIF_WALK_CUT_SHORT ? bytes.size() : stream.end;
+    const ToolPass pass = WalkWhatTheCoreSkips(bytes, afterTables, stop, out);
+
+    const GifFrame* frame = stream.frames;
+    for (uint32_t i = 0; i < stream.frameCount && frame; i++, frame = frame->next) {
+        FrameDescription f = {};
+        f.offset = size_t(frame->descriptor - bytes.data()) - 1;
+        f.left = uint32_t(FrameLeft(frame));
+        f.top = uint32_t(FrameTop(frame));
+        f.width = uint32_t(FrameWidth(frame));
+        f.height = uint32_t(FrameHeight(frame));
+        f.localTableEntries = uint32_t(frame->localPaletteCount);
+        f.interlaced = frame->interlaced ? 1 : 0;
+        f.disposal = frame->disposalMethod;
+        f.transparentIndex = frame->transparentIndex;
+        f.delay = i < pass.delays.size() ? pass.delays[i] : 0;
+        f.lzwCodeSize = frame->lzwCodeSize;
+        out->frames.push_back(f);
+    }
+    switch (stream.ending) {
+    case GIF_WALK_TRAILER:
+        out->ended = 1;
+        break;
+    case GIF_WALK_NO_BLOCK:
+        out->ended = 1;
+        out->stopsAtNonBlock = 1;
+        out->stopOffset = stream.end;
+        out->stopByte = bytes[stream.end];
+        break;
+    case GIF_WALK_NO_MEMORY:
+        out->breakOffset = stream.end;
+        out->breakReason = "there is no memory to record the image here";
+        break;
+    default:
+        out->breakOffset = stream.end;
+        out->breakReason = BreakReason(stream, bytes, pass);
+        break;
+    }
+    ReleaseGifStream(&stream);
     GrowCanvas(out);
     return 1;
 }
@@ -274,6 +313,10 @@ std::vector<std::string> DescriptionLines(const StreamDescription& d) {
         lines.push_back(line + (d.growingFrames.size() > 1 ? ", which reach past it"
                                                            : ", which reaches past it"));
     }
+    if (d.stopsAtNonBlock)
+        lines.push_back(Format("the walk stops at byte %zu: 0x%02X starts no block, so what "
+                               "follows is not read",
+                               d.stopOffset, d.stopByte));
     if (!d.ended)
         lines.push_back(Format("the stream breaks at byte %zu: ", d.breakOffset) + d.breakReason);
     return lines;
@@ -303,6 +346,9 @@ std::string DescriptionJson(const StreamDescription& d) {
     for (size_t i = 0; i < d.growingFrames.size(); i++)
         json += Format("%s%zu", i ? "," : "", d.growingFrames[i] + 1);
     json += "]}";
+    json += d.stopsAtNonBlock
+                ? Format(",\"stopsAt\":{\"offset\":%zu,\"byte\":%u}", d.stopOffset, d.stopByte)
+                : std::string(",\"stopsAt\":null");
     json += d.ended ? std::string(",\"breaksAt\":null")
                     : Format(",\"breaksAt\":{\"offset\":%zu,\"reason\":", d.breakOffset) +
                           JsonText(d.breakReason) + "}";

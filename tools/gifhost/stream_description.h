@@ -1,7 +1,9 @@
 // What a GIF stream holds, block by block, for `gifhost info`: the header and logical
 // screen, the colour tables, every frame with its graphic control, the loop count and
 // comments, the canvas the frames grow, and where the walk stops if the stream breaks.
-// A walk of the tool's own, read-only, apart from the filter.
+// The frames, their offsets and where the walk ends are the decoding core's (the
+// filter's own walk); comments, the loop count and delays come from a pass of the tool's
+// under the same rules.
 #ifndef TOOLS_GIFHOST_STREAM_DESCRIPTION_H
 #define TOOLS_GIFHOST_STREAM_DESCRIPTION_H
 
@@ -32,14 +34,28 @@ struct StreamDescription {
     std::vector<FrameDescription> frames;
     uint32_t canvasWidth, canvasHeight; // the screen grown until every frame fits
     std::vector<size_t> growingFrames;  // indices of frames that reach past the screen
-    int ended;                          // the trailer was reached
-    size_t breakOffset;                 // where the walk stopped when not ended
+    int ended;                          // the walk ended at the trailer or a non-block byte
+    int stopsAtNonBlock;                // at a byte that starts no block, which follows:
+    size_t stopOffset;
+    uint32_t stopByte;
+    size_t breakOffset; // where the walk stopped when not ended
     std::string breakReason;
 };
 
+// The tool's own pass over a GIF's blocks by itself, from after the global colour table:
+// the offsets of the image separators of the images it walks whole, and where it stops.
+// It must find the frames the core's walk finds and stop where that walk ends; a test
+// holds the two together.
+struct StreamPass {
+    std::vector<size_t> frameOffsets;
+    size_t stop;   // the trailer or the byte that starts no block; where a cut-short walk gave up
+    bool cutShort; // the blocks run past the end before the walk ends
+};
+StreamPass PassOverStream(const std::vector<uint8_t>& bytes);
+
 // Walks bytes and describes what it finds. Returns 0 when they do not begin with a GIF
-// header (nothing described); 1 otherwise, with ended 0 and the offset and reason of the
-// break when the stream is cut short or malformed before its trailer.
+// signature (nothing described); 1 otherwise, with ended 0 and the offset and reason of
+// the break when the stream is cut short before the walk ends.
 int DescribeStream(const std::vector<uint8_t>& bytes, StreamDescription* out);
 
 // The description as text lines, for the report under the file's line.
