@@ -312,6 +312,27 @@ TEST_F(FaultGuardTest, FloatingPointWorksAfterAFaultWithTheX87StackFull) {
     EXPECT_EQ(afterWord, ownWord) << "the control word of the caller is kept";
     volatile double a = 1.5, b = 2.25;
     EXPECT_EQ(a * b + a, 4.875) << "the x87 register stack was emptied";
+    // long double is the x87 unit's on both widths (double is SSE's on x64).
+    volatile long double c = 1.5L, d = 2.25L;
+    EXPECT_EQ(c * d + c, 4.875L) << "the x87 register stack was emptied";
+}
+#endif
+
+#ifdef _WIN64
+void ChangeMxcsrThenFault(void*) {
+    LoadWithMxcsrChanged(g_pages.noAccess);
+}
+
+TEST_F(FaultGuardTest, TheCallersMxcsrIsKeptAfterAFault) {
+    // The x64 convention has the callee keep MXCSR's control bits; the caller's here
+    // round towards minus infinity, the work's towards zero.
+    const unsigned entry = Mxcsr();
+    const unsigned own = (entry & ~0x6000u) | 0x2000u;
+    SetMxcsr(own);
+    EXPECT_EQ(RunGuarded(ChangeMxcsrThenFault, nullptr), 0);
+    const unsigned after = Mxcsr();
+    SetMxcsr(entry);
+    EXPECT_EQ(after & 0xFFC0u, own & 0xFFC0u) << "MXCSR's control bits of the caller";
 }
 #endif
 

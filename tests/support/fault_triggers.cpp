@@ -136,12 +136,14 @@ void ExecuteBreakpoint() {
 }
 
 void LoadWithFullX87Stack(const void* address) {
-    asm volatile("fld1\n\tfld1\n\tfld1\n\tfld1\n\t"
+    const unsigned short roundUp = 0x0B7F;
+    asm volatile("fldcw %1\n\t"
+                 "fld1\n\tfld1\n\tfld1\n\tfld1\n\t"
                  "fld1\n\tfld1\n\tfld1\n\tfld1\n\t"
                  "movl (%0), %%eax\n\t"
                  "fninit"
                  :
-                 : "c"(address)
+                 : "c"(address), "m"(roundUp)
                  : "eax", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)",
                    "memory");
 }
@@ -154,5 +156,24 @@ unsigned short X87ControlWord() {
 
 void SetX87ControlWord(unsigned short word) {
     asm volatile("fldcw %0" : : "m"(word));
+}
+
+unsigned Mxcsr() {
+    unsigned value;
+    asm volatile("stmxcsr %0" : "=m"(value));
+    return value;
+}
+
+void SetMxcsr(unsigned value) {
+    asm volatile("ldmxcsr %0" : : "m"(value));
+}
+
+void LoadWithMxcsrChanged(const void* address) {
+    const unsigned towardsZero = 0x7F80;
+    asm volatile("ldmxcsr %1\n\t"
+                 "movl (%0), %%eax"
+                 :
+                 : "c"(address), "m"(towardsZero)
+                 : "eax", "memory");
 }
 #endif

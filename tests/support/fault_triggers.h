@@ -32,12 +32,20 @@ void ExecuteIllegalInstruction();
 // A breakpoint instruction (int3, one byte).
 void ExecuteBreakpoint();
 
-// Fills the whole x87 register stack, then loads from address.
+// Sets the x87 control word to round upwards and fills the whole x87 register stack,
+// then loads from address.
 void LoadWithFullX87Stack(const void* address);
 
 // The x87 control word of the calling thread.
 unsigned short X87ControlWord();
 void SetX87ControlWord(unsigned short word);
+
+// The SSE control and status register of the calling thread.
+unsigned Mxcsr();
+void SetMxcsr(unsigned value);
+
+// Sets MXCSR to round towards zero with every exception masked, then loads from address.
+void LoadWithMxcsrChanged(const void* address);
 #endif
 
 #endif
