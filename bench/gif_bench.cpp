@@ -176,8 +176,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Table order; a missing file is reported and left out.
-    static const char* const kNames[] = {"photo", "interlaced", "animation", "bilevel",
-                                         "flat",  "sprites",    "noclear"};
+    static const char* const kNames[] = {"photo",   "interlaced", "animation", "bilevel", "flat",
+                                         "sprites", "noclear",    "overlay",   "ticker"};
     std::vector<BenchFile> files;
     files.reserve(sizeof kNames / sizeof kNames[0]);
     for (const char* name : kNames) {

@@ -1,7 +1,8 @@
 // Writes the benchmark's GIF files into a folder, with our own GIF writer: a large
 // photo-like still, the same interlaced, a 200-frame animation with local palettes, a
-// 1-bit still, a flat-graphics still, a sprite animation of small transparent frames and
-// the animation again without leading clear codes, as some encoders write it.
+// 1-bit still, a flat-graphics still, a sprite animation of small transparent frames, the
+// animation again without leading clear codes, as some encoders write it, an animation
+// of large mostly transparent frames and one of many small transparent frames.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -163,6 +164,91 @@ Bytes SpriteAnimation() {
     return gif;
 }
 
+// 256 colours of the smooth picture, the last entry kept for the transparent index.
+const uint32_t kOverlayTransparent = 255;
+
+// A 500 x 500 photo-like background, then 199 frames of a large sub-rectangle (300 x
+// 300 to 459 x 459, moving) that is mostly the transparent index: a thin ring and a few
+// short strokes are drawn, the rest shows the frames beneath.
+Bytes SparseOverlayAnimation() {
+    const uint32_t w = 500, h = 500;
+    Bytes gif;
+    PutHeader(gif, w, h, 0x87);
+    PutColourTable(gif, 256, RampPalette(3));
+    PutGraphicControl(gif, 0x04, 0, 4);
+    PutImageDescriptor(gif, 0, 0, w, h, 0);
+    gif.push_back(8);
+    PutSubBlocks(gif, LzwEncode(PhotoIndices(w, h, 0, 7), 8));
+    Noise noise = {99};
+    for (uint32_t f = 1; f < 200; f++) {
+        const uint32_t fw = 300 + (f * 37) % 160, fh = 300 + (f * 53) % 160;
+        const uint32_t left = (f * 11) % (w - fw + 1), top = (f * 17) % (h - fh + 1);
+        Bytes overlay(size_t(fw) * fh, uint8_t(kOverlayTransparent));
+        const int cx = int(fw / 2), cy = int(fh / 2), r = int(fw < fh ? fw : fh) / 3;
+        for (uint32_t y = 0; y < fh; y++) {
+            for (uint32_t x = 0; x < fw; x++) {
+                const int dx = int(x) - cx, dy = int(y) - cy, d = dx * dx + dy * dy;
+                if (d > (r - 3) * (r - 3) && d < r * r)
+                    overlay[size_t(y) * fw + x] = uint8_t((x + y + f) % 250);
+            }
+        }
+        for (int stroke = 0; stroke < 12; stroke++) {
+            const uint32_t sx = NextNoise(&noise) % (fw - 40), sy = NextNoise(&noise) % fh;
+            for (uint32_t x = sx; x < sx + 40; x++)
+                overlay[size_t(sy) * fw + x] = uint8_t(NextNoise(&noise) % 250);
+        }
+        PutGraphicControl(gif, 0x05, uint8_t(kOverlayTransparent), 4);
+        PutImageDescriptor(gif, left, top, fw, fh, 0);
+        gif.push_back(8);
+        PutSubBlocks(gif, LzwEncode(overlay, 8));
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
+// A 472 x 298 background, then 379 small frames (5 x 15 up to 333 x 16) of lettering
+// with a transparent index, as a ticker or a chat window draws line after line.
+Bytes SmallFramesAnimation() {
+    const uint32_t w = 472, h = 298, transparent = 0;
+    Bytes gif;
+    PutHeader(gif, w, h, 0x86);
+    Bytes colours = RampPalette(9);
+    colours.resize(3 * 128);
+    PutColourTable(gif, 128, colours);
+    PutGraphicControl(gif, 0x04, 0, 4);
+    PutImageDescriptor(gif, 0, 0, w, h, 0);
+    gif.push_back(7);
+    Bytes background = FlatIndices(w, h);
+    for (uint8_t& v : background)
+        v = uint8_t(v + 1);
+    PutSubBlocks(gif, LzwEncode(background, 7));
+    Noise noise = {5};
+    for (uint32_t f = 1; f < 380; f++) {
+        const uint32_t fw = f % 7 == 0 ? 5 : 5 + (f * 89) % 329, fh = 15 + f % 2;
+        const uint32_t left = (f * 31) % (w - fw + 1), top = (f * 16) % (h - fh + 1);
+        Bytes letters(size_t(fw) * fh, uint8_t(transparent));
+        const uint8_t ink = uint8_t(1 + NextNoise(&noise) % 127);
+        for (uint32_t y = 2; y + 2 < fh; y++) {
+            for (uint32_t x = 0; x < fw; x++) {
+                // Glyph-like strokes: columns and bars of a 5-pixel cell, some cells blank.
+                const uint32_t cell = x / 6, cx = x % 6;
+                const uint32_t shape = (cell * 2654435761u + f * 40503u) >> 28;
+                if (cx < 5 && shape > 3 &&
+                    ((shape & 1 && (cx == 0 || cx == 4)) ||
+                     (shape & 2 && (y == 2 || y + 3 == fh)) || (shape & 4 && y == fh / 2) ||
+                     (shape & 8 && cx == 2)))
+                    letters[size_t(y) * fw + x] = ink;
+            }
+        }
+        PutGraphicControl(gif, 0x05, uint8_t(transparent), 4);
+        PutImageDescriptor(gif, left, top, fw, fh, 0);
+        gif.push_back(7);
+        PutSubBlocks(gif, LzwEncode(letters, 7));
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
 bool WriteFile(const std::string& path, const Bytes& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -198,7 +284,14 @@ int main(int argc, char** argv) {
               Write(dir, "animation", LocalPaletteAnimation()) &&
               Write(dir, "bilevel", Still(w, h, 1, blackWhite, BilevelIndices(w, h), false)) &&
               Write(dir, "flat", Still(w, h, 4, greys, FlatIndices(w, h), false)) &&
-              Write(dir, "sprites", SpriteAnimation());
+              Write(dir, "sprites", SpriteAnimation()) &&
+              Write(dir, "overlay", SparseOverlayAnimation()) &&
+              Write(dir, "ticker", SmallFramesAnimation());
+    // The small picture of the fixed-cost figures (host_bench calls), not in the table.
+    Bytes icon(32 * 32);
+    for (size_t i = 0; i < icon.size(); i++)
+        icon[i] = uint8_t((i / 32 / 4 + i % 32 / 4) % 16);
+    ok = ok && Write(dir, "icon", Still(32, 32, 4, greys, icon, false));
     Bytes noClear;
     ok = ok && StripLeadingClearCodes(LocalPaletteAnimation(), 1, &noClear) > 0 &&
          Write(dir, "noclear", noClear);

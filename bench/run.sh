@@ -61,7 +61,7 @@ awk -F, '
         rate[part[1], part[2]] = $6 / 1e6
     }
     END {
-        count = split("photo interlaced animation bilevel flat sprites noclear", order, " ")
+        count = split("photo interlaced animation bilevel flat sprites noclear overlay ticker", order, " ")
         for (i = 1; i <= count; i++) {
             f = order[i]
             if (!(f in seen))
