@@ -54,7 +54,8 @@ void StoreBefore(uint8_t* at, uint32_t drawnPixel, uint32_t next) {
 // the same row and may be read and written back; next is that pixel's word, and when it
 // is drawn (to be written after these) the last pixel's fourth byte need not be kept.
 template <bool open>
-void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1, uint32_t p2, uint32_t p3, uint32_t next) {
+inline __attribute__((always_inline)) void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1,
+                                                    uint32_t p2, uint32_t p3, uint32_t next) {
     const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
     if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
         Store4(pixels, p0);
