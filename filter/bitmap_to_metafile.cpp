@@ -3,7 +3,7 @@
 
 #include "filter/fault_guard.h"
 #include "filter/metafile_palette.h"
-#include "filter/wait_cursor.h"
+#include "filter/convert_buf.h"
 
 namespace {
 
@@ -17,8 +17,6 @@ struct Recording {
     uint32_t size;
     ImportResult* result;
     FilterStatus status;
-    WaitCursor cursor;
-    int cursorShown;
     BmpResult bmp;
     HDC metafileDc;
     int metafileOpen;
@@ -28,14 +26,12 @@ struct Recording {
 
 void RecordWork(void* context) {
     Recording* r = static_cast<Recording*>(context);
-    ShowWaitCursor(&r->cursor);
-    r->cursorShown = 1;
     if (!r->buffer || r->size == 0) {
         r->status = FLT_ERR_ARGS;
         return;
     }
     // Whatever the conversion reports, the host sees a failed import as FLT_ERR_ARGS.
-    if (ConvertBufToBmp(&r->bmp, r->buffer, r->size) != FLT_OK || !r->bmp.bitmap) {
+    if (ConvertBufferToBitmap(&r->bmp, r->buffer, r->size, 0) != FLT_OK || !r->bmp.bitmap) {
         r->status = FLT_ERR_ARGS;
         return;
     }
@@ -136,7 +132,5 @@ FilterStatus BitmapToMetafile(const uint8_t* buffer, uint32_t size, ImportResult
         r.status = FLT_ERR_FAULT;
     // The clean-up has a guard of its own: a fault there ends it and keeps the status.
     RunGuarded(CleanUpWork, &r);
-    if (r.cursorShown)
-        RestoreCursor(&r.cursor);
     return r.status;
 }

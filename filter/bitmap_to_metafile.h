@@ -4,7 +4,8 @@
 
 #include "filter/filter_api.h"
 
-// Converts the stream with ConvertBufToBmp and records one block transfer of the bitmap
+// Converts the stream as ConvertBufToBmp does, without a wait cursor of its own (the
+// import shows it for the whole call), and records one block transfer of the bitmap
 // into a new memory metafile, under the 256-colour palette. Fills result (which must not
 // be null): metafile, left 0, top 0, width, height, resolution. FLT_ERR_ARGS for a null
 // buffer, a size of 0, any failed conversion or a metafile that cannot be started;

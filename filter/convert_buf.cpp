@@ -1,6 +1,7 @@
 // ConvertBufToBmp: a GIF held in memory becomes a 24-bit top-down DIB section whose own
 // pixel memory is the canvas the frames are composed on.
 #include "filter/filter_api.h"
+#include "filter/convert_buf.h"
 
 #include "filter/canvas_bitmap.h"
 #include "filter/fault_guard.h"
@@ -32,6 +33,7 @@ struct Conversion {
     const uint8_t* buffer;
     uint32_t size;
     FilterStatus status;
+    int showCursor;
     WaitCursor cursor;
     int cursorShown;
     GifPicture picture; // its frame records and fallback palette are the call's
@@ -41,8 +43,10 @@ struct Conversion {
 
 void ConvertWork(void* context) {
     Conversion* c = static_cast<Conversion*>(context);
-    ShowWaitCursor(&c->cursor);
-    c->cursorShown = 1;
+    if (c->showCursor) {
+        ShowWaitCursor(&c->cursor);
+        c->cursorShown = 1;
+    }
     if (!c->result || !c->buffer || c->size == 0) {
         c->status = FLT_ERR_ARGS; // the record is not touched
         return;
@@ -78,9 +82,10 @@ void ConvertWork(void* context) {
 
 } // namespace
 
-extern "C" FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const uint8_t* buffer,
-                                               uint32_t size) {
+FilterStatus ConvertBufferToBitmap(BmpResult* result, const uint8_t* buffer, uint32_t size,
+                                   int showCursor) {
     Conversion c = {};
+    c.showCursor = showCursor;
     c.result = result;
     c.buffer = buffer;
     c.size = size;
@@ -98,4 +103,9 @@ extern "C" FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const uint8_t*
     if (c.cursorShown)
         RestoreCursor(&c.cursor);
     return c.status;
+}
+
+extern "C" FilterStatus WINAPI ConvertBufToBmp(BmpResult* result, const uint8_t* buffer,
+                                               uint32_t size) {
+    return ConvertBufferToBitmap(result, buffer, size, 1);
 }

@@ -364,7 +364,7 @@ TEST_F(ImportGRTest, RefusedArguments) {
     std::remove(path.c_str());
 }
 
-TEST_F(ImportGRTest, TheFileIsReadOnlySharedDuringTheImportAndCursorsNest) {
+TEST_F(ImportGRTest, TheFileIsReadOnlySharedDuringTheImportAndTheCursorIsShownOnce) {
     std::string path = WriteTestFile("sharing", Picture32x20());
     g_inside = {path, CursorDisplayCount(), -1, -1, -1};
     ObserveModuleCalls(WatchImport);
@@ -372,8 +372,10 @@ TEST_F(ImportGRTest, TheFileIsReadOnlySharedDuringTheImportAndCursorsNest) {
     ObserveModuleCalls(nullptr);
     ASSERT_EQ(imported.status, FLT_OK);
     EXPECT_EQ(g_inside.writableDuringImport, 0) << "nobody may write while it is read";
-    EXPECT_EQ(g_inside.countAtBitmap, 3) << "import, recording and conversion each raise it";
-    EXPECT_EQ(g_inside.countAtMetafile, 2);
+    // The import raises the display count once for the whole call; the conversion and
+    // the recording inside it make no cursor calls of their own.
+    EXPECT_EQ(g_inside.countAtBitmap, 1);
+    EXPECT_EQ(g_inside.countAtMetafile, 1);
     EXPECT_TRUE(CanOpenForWriting(path));
     ReleaseHostMetafile(imported.record.metafile);
     std::remove(path.c_str());
@@ -416,8 +418,8 @@ TEST_F(ImportGRTest, PlatformFailures) {
         {"GetFileSize", 0, FLT_ERR_ARGS, false, 0, 0},
         {"HeapAlloc", 0, FLT_ERR_MEMORY, false, 0, 0}, // the file buffer
         {"ReadFile", 0, FLT_ERR_READ, false, 0, 0},
-        {"LoadCursorA", 1, FLT_OK, true, 0, 0}, // the recording's wait cursor
-        {"LoadCursorA", 2, FLT_OK, true, 0, 0}, // the conversion's
+        // The recording and the conversion show no wait cursor of their own: every call
+        // the import makes has its row, so a second LoadCursorA would fail the test.
         // The conversion's failures all reach the host as a failed conversion.
         {"HeapAlloc", 1, FLT_ERR_ARGS, false, 0, 0}, // the frame record
         {"HeapAlloc", 2, FLT_ERR_ARGS, false, 0, 0}, // the fallback palette
