@@ -1,7 +1,7 @@
 # What `cmake --install` puts under the prefix from the Linux build: the host tool with
 # the sample it imports when given no file, the filter and its platform layer (found
 # through run paths relative to themselves), the host header with the platform
-# declarations it rests on, and the licence.
+# declarations it rests on, the licence and the integration notes.
 if(NOT WIN32)
   set_target_properties(gifhost PROPERTIES INSTALL_RPATH "$ORIGIN/../lib")
   install(TARGETS gifhost RUNTIME DESTINATION bin)
@@ -11,4 +11,6 @@ if(NOT WIN32)
   install(FILES platform/win32_subset.h platform/win32_base.h platform/win32_gdi.h
                 platform/win32_kernel.h platform/win32_user.h DESTINATION include/platform)
   install(FILES LICENSE DESTINATION share/doc/gifimport)
+  install(FILES docs/integrating-linux.txt DESTINATION share/doc/gifimport
+          RENAME INTEGRATING.txt)
 endif()

@@ -1,9 +1,12 @@
 #!/bin/bash
 # Builds the release from the tree this script sits in, in fresh build folders:
-#   gifimport-VERSION-windows.zip         win32/ and win64/, each with its gifimport.dll
-#                                         and gifimport.def; gifimport.h,
+#   gifimport-VERSION-windows.zip         win32/ and win64/, each with its gifimport.dll,
+#                                         its import libraries libgifimport.dll.a and
+#                                         gifimport.lib, and gifimport.def; gifimport.h,
 #                                         INTEGRATING.txt, LICENSE, SHA256SUMS
 #   gifimport-VERSION-linux-ARCH.tar.gz   what `cmake --install` puts under a prefix
+#                                         (INTEGRATING.txt in share/doc/gifimport),
+#                                         and SHA256SUMS of it
 # into build/release, or into the folder given. Both archives are byte for byte the same
 # from any checkout of the same sources: fixed file times (SOURCE_DATE_EPOCH, or
 # 1980-01-01), modes, owners and order. The version is the project's (CMakeLists.txt).
@@ -24,7 +27,8 @@ fail() {
 }
 
 for tool in cmake ninja zip unzip readelf strings sha256sum od i686-w64-mingw32-g++-posix \
-    x86_64-w64-mingw32-g++-posix; do
+    x86_64-w64-mingw32-g++-posix i686-w64-mingw32-nm x86_64-w64-mingw32-nm llvm-nm \
+    llvm-readobj gcc; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run 'bash scripts/test.sh' once as root"
 done
 
@@ -40,8 +44,8 @@ configure() { # build folder, extra cmake arguments...
 configure "$work/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 configure "$work/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
 configure "$work/linux"
-cmake --build "$work/win32" -j "$jobs" --target gifimport >/dev/null
-cmake --build "$work/win64" -j "$jobs" --target gifimport >/dev/null
+cmake --build "$work/win32" -j "$jobs" --target gifimport gifimport_import_libraries >/dev/null
+cmake --build "$work/win64" -j "$jobs" --target gifimport gifimport_import_libraries >/dev/null
 cmake --build "$work/linux" -j "$jobs" >/dev/null
 
 version="$(sed -n -E 's/^#define GIFIMPORT_VERSION "(.*)"$/\1/p' \
@@ -55,6 +59,44 @@ dll64="$work/win64/bin/gifimport.dll"
 def32="$root/module/gifimport.def"
 def64="$work/win64/filter/gifimport-x64.def"
 [ -s "$def64" ] || fail "no 64-bit module definition at $def64"
+
+# The import libraries of each width bind what a caller of the header's declarations
+# asks for to the DLL's undecorated exports: on 32-bit the stdcall names with their
+# argument bytes (_ImportGR@16), on 64-bit the plain names; both import ImportGR.
+check_import_libraries() { # build folder, nm of its triple, symbol prefix, symbol suffix...
+    local dir="$1" nm_tool="$2" prefix="$3" mingw_symbols msvc_symbols mingw_strings export
+    shift 3
+    mingw_symbols="$("$nm_tool" "$dir/bin/libgifimport.dll.a" 2>/dev/null)"
+    msvc_symbols="$(llvm-nm "$dir/bin/gifimport.lib" 2>/dev/null)"
+    mingw_strings="$(strings -a "$dir/bin/libgifimport.dll.a")"
+    for export in "$@"; do
+        grep -q -x -E "[0-9a-f]+ T $prefix$export" <<<"$mingw_symbols" ||
+            fail "$dir/bin/libgifimport.dll.a has no $prefix$export"
+        grep -q -x -E "[0-9a-f]+ T $prefix$export" <<<"$msvc_symbols" ||
+            fail "$dir/bin/gifimport.lib has no $prefix$export"
+        grep -q -x -F "${export%@*}" <<<"$mingw_strings" ||
+            fail "$dir/bin/libgifimport.dll.a does not import ${export%@*} by its plain name"
+    done
+    [ "$(llvm-readobj "$dir/bin/gifimport.lib" | grep -c -E 'Name type: (undecorate|name)$')" = 5 ] ||
+        fail "$dir/bin/gifimport.lib does not import the five exports by their plain names"
+}
+check_import_libraries "$work/win32" i686-w64-mingw32-nm _ GetFilterInfo@16 GetFilterPref@16 \
+    ImportGR@16 GetImageInfo@16 ConvertBufToBmp@12
+check_import_libraries "$work/win64" x86_64-w64-mingw32-nm "" GetFilterInfo GetFilterPref \
+    ImportGR GetImageInfo ConvertBufToBmp
+
+# The integration notes are plain text that stands alone: no Markdown, no line over 78
+# characters, nothing that points outside the archive they are in.
+check_notes() { # file
+    local long
+    long="$(awk 'length > 78 {print FNR}' "$1" | head -3)"
+    [ -z "$long" ] || fail "$(basename "$1"): lines over 78 characters: $long"
+    if grep -n -E '```|^\|.*\|$|README|CONTRIBUTING|docs/|tests/' "$1"; then
+        fail "$(basename "$1") has Markdown or points outside its archive"
+    fi
+}
+check_notes "$root/docs/integrating-windows.txt"
+check_notes "$root/docs/integrating-linux.txt"
 
 # No path of the machine that built them may be in the DLLs (8-bit or UTF-16 strings).
 for dll in "$dll32" "$dll64"; do
@@ -72,7 +114,7 @@ fix_times_and_modes() { # folder: every file 644 (programs 755), one time for al
 }
 
 # The Windows archive: the one header, the notes and the licence at the top, each width's
-# DLL and module definition in a folder of its own.
+# DLL, import libraries and module definition in a folder of its own.
 win_name="gifimport-$version-windows"
 win_dir="$stage/$win_name"
 mkdir -p "$win_dir/win32" "$win_dir/win64"
@@ -81,12 +123,13 @@ cp "$dll32" "$win_dir/win32/gifimport.dll"
 cp "$def32" "$win_dir/win32/gifimport.def"
 cp "$dll64" "$win_dir/win64/gifimport.dll"
 cp "$def64" "$win_dir/win64/gifimport.def"
-# The README's "Integrating the filter" section, down to the next section.
-awk '/^## /{on = ($0 == "## Integrating the filter")} on' "$root/README.md" \
-    | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}' >"$win_dir/INTEGRATING.txt"
-[ -s "$win_dir/INTEGRATING.txt" ] || fail "README.md has no 'Integrating the filter' section"
-(cd "$win_dir" && sha256sum gifimport.h INTEGRATING.txt LICENSE win32/gifimport.def \
-    win32/gifimport.dll win64/gifimport.def win64/gifimport.dll >SHA256SUMS)
+for width in win32 win64; do
+    cp "$work/$width/bin/libgifimport.dll.a" "$work/$width/bin/gifimport.lib" "$win_dir/$width/"
+done
+# The notes with CR LF line ends, as every Windows editor reads them.
+sed 's/$/\r/' "$root/docs/integrating-windows.txt" >"$win_dir/INTEGRATING.txt"
+(cd "$win_dir" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs sha256sum \
+    >SHA256SUMS)
 find "$win_dir" -type f -exec chmod 644 {} +
 fix_times_and_modes "$win_dir"
 zip_file="$out/$win_name.zip"
@@ -97,6 +140,7 @@ rm -f "$zip_file"
 linux_name="gifimport-$version-linux-$(uname -m)"
 linux_dir="$stage/$linux_name"
 cmake --install "$work/linux" --prefix "$linux_dir" --strip >/dev/null
+[ -s "$linux_dir/share/doc/gifimport/INTEGRATING.txt" ] || fail "the install has no INTEGRATING.txt"
 for elf in "$linux_dir"/bin/* "$linux_dir"/lib/*; do
     readelf -h "$elf" >/dev/null 2>&1 || continue
     runpath="$(readelf -d "$elf" | sed -n -E 's/.*\((RUNPATH|RPATH)\).*\[(.*)\]$/\2/p')"
@@ -108,6 +152,8 @@ for elf in "$linux_dir"/bin/* "$linux_dir"/lib/*; do
         esac
     done
 done
+(cd "$linux_dir" && find . -type f ! -name SHA256SUMS -printf '%P\n' | sort | xargs sha256sum \
+    >SHA256SUMS)
 fix_times_and_modes "$linux_dir"
 tar_file="$out/$linux_name.tar.gz"
 tar --sort=name --mtime="@$epoch" --owner=0 --group=0 --numeric-owner --format=gnu \
@@ -130,6 +176,13 @@ pe_machine() { # file
 [ "$(pe_machine "$check/unpacked/$win_name/win64/gifimport.dll")" = 8664 ] ||
     fail "win64/gifimport.dll is not a 64-bit (AMD64) module"
 tar -xzf "$tar_file" -C "$check/unpacked"
+(cd "$check/unpacked/$linux_name" && sha256sum --quiet -c SHA256SUMS) ||
+    fail "the tarball's SHA256SUMS do not hold"
+# A C89 host compiled against the unpacked header and linked by name with the unpacked
+# libraries imports the sample beside gifhost.
+bash "$root/tests/integration/c89_host_test.sh" "$root" "$check/c89_host" \
+    --prefix "$check/unpacked/$linux_name" >"$check/c89_host.log" 2>&1 ||
+    { cat "$check/c89_host.log"; fail "a C89 host cannot use the unpacked tarball"; }
 (cd "$check" && env -u LD_LIBRARY_PATH "$check/unpacked/$linux_name/bin/gifhost" import \
     -o "$check/out" >"$check/gifhost.log" 2>&1) ||
     { cat "$check/gifhost.log"; fail "the unpacked gifhost cannot import its sample"; }
