@@ -3,7 +3,8 @@
 # readers nobody here wrote: ImageMagick (its WMF reader is libwmf), libwmf's
 # wmf2svg --inline, and Wine's own PlayMetaFile after SetMetaFileBitsEx (gifhost.exe
 # play) in each Windows build there is, 32- and 64-bit, whose DLL must also write the
-# same metafile bytes. A reader that is not installed is skipped and said so.
+# same metafile bytes and convert to the same bitmap (the Linux build's, which the giflib
+# cross-check holds to giflib). A reader that is not installed is skipped and said so.
 #
 # usage: bash scripts/check_wmf_readers.sh [FILE.gif ...]   (default: the sample)
 # Readers: apt-get install imagemagick libmagickcore-6.q16-6-extra libwmf-bin gsfonts
@@ -43,9 +44,9 @@ skip() { echo "  skipped: $1"; }
 # Pixels of any image ImageMagick reads, as a plain 8-bit RGB PPM.
 to_ppm() { "$magick" "$@" -background white -alpha remove -alpha off -depth 8 -type TrueColor ppm:-; }
 
-# The Linux build's metafiles first, then each Windows host tool in two runs of its own
-# (a Wine process costs more than the work): it imports every GIF, and plays back the
-# Linux build's metafiles.
+# The Linux build's metafiles first, then each Windows host tool in three runs of its own
+# (a Wine process costs more than the work): it imports and converts every GIF, and plays
+# back the Linux build's metafiles.
 for gif in "${gifs[@]}"; do
     "$host" import "$gif" -o "$out/wmf" >/dev/null 2>&1
 done
@@ -54,6 +55,7 @@ for width in "${wine_widths[@]}"; do
     wine_host="$root/build/win$width/bin/gifhost.exe"
     mkdir -p "$out/win$width"
     wine "$wine_host" import -o "$out/win$width/wmf" "${gifs[@]}" </dev/null >/dev/null 2>&1
+    wine "$wine_host" convert --bmp -o "$out/win$width/convert" "${gifs[@]}" </dev/null >/dev/null 2>&1
     wine "$wine_host" play --bmp -o "$out/win$width/play" "$out"/wmf/*.wmf </dev/null >/dev/null 2>&1
 done
 
@@ -101,6 +103,11 @@ for gif in "${gifs[@]}"; do
             same "the $width-bit DLL's metafile and the Linux build's"
         else
             fail "the $width-bit DLL's metafile differs ($out/win$width/wmf/$name.wmf)"
+        fi
+        if cmp -s "$out/win$width/convert/$name.bmp" "$source_bmp"; then
+            same "the $width-bit DLL's converted bitmap and the Linux build's"
+        else
+            fail "the $width-bit DLL's converted bitmap differs ($out/win$width/convert/$name.bmp)"
         fi
     done
     if [ ${#wine_widths[@]} -eq 0 ]; then

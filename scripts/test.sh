@@ -271,7 +271,7 @@ width_checks
 
 # Outside readers of our metafiles: ImageMagick, libwmf and Wine's own playback must give
 # exactly the converted pixels, on the sample and on the giflib cross-check's GIF set, and
-# both DLLs must write the Linux build's metafile bytes.
+# both DLLs must write the Linux build's metafile bytes and convert to its bitmaps.
 step "metafiles read back by ImageMagick, libwmf and Wine"
 if ! bash scripts/check_wmf_readers.sh tests/data/sample.gif build/linux/tests/oracle/gifs/*.gif \
     >build/wmf-readers.log 2>&1; then
