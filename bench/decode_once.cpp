@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gif/gif_stream.h"
-#include "tests/oracle/gifimport_pipeline.h"
+#include "tests/support/gifimport_pipeline.h"
 
 // Out of line and outside any namespace, so that callgrind finds it by this name.
 __attribute__((noinline)) GifStatus GifimportComposeOnce(const uint8_t* bytes, uint32_t size) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gif/gif_stream.h"
-#include "tests/oracle/giflib_reference.h"
-#include "tests/oracle/gifimport_pipeline.h"
+#include "tests/support/giflib_reference.h"
+#include "tests/support/gifimport_pipeline.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/leading_clear.h"
 
@@ -249,17 +250,9 @@ Bytes SmallFramesAnimation() {
     return gif;
 }
 
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 bool Write(const std::string& dir, const char* name, const Bytes& bytes) {
     std::string path = dir + "/" + name + ".gif";
-    if (WriteFile(path, bytes))
+    if (WriteBytesToFile(path, bytes))
         return true;
     std::fprintf(stderr, "cannot write %s\n", path.c_str());
     return false;

@@ -18,7 +18,7 @@ fi
 out="$root/build/profile32"
 mkdir -p "$out"
 sources=("$root"/gif/*.cpp "$root/bench/bench_memory.cpp" "$root/bench/decode_once.cpp"
-    "$root/tests/oracle/gifimport_pipeline.cpp")
+    "$root/tests/support/gifimport_pipeline.cpp")
 flags=(-O2 -g -DNDEBUG -std=c++17 -fno-exceptions -fno-rtti -I"$root")
 g++ "${flags[@]}" "${sources[@]}" -o "$out/decode_once64"
 g++ -m32 -msse2 -mfpmath=sse "${flags[@]}" "${sources[@]}" -o "$out/decode_once32"

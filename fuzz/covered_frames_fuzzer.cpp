@@ -7,8 +7,8 @@
 // frame in order. Any difference stops the run.
 #include "fuzz/fuzz_support.h"
 
-#include "tests/reference/covered_streams.h"
-#include "tests/reference/decoder_comparison.h"
+#include "tests/support/covered_streams.h"
+#include "tests/support/decoder_comparison.h"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // Fuzz target: the fast decoding core against the straightforward reference
-// (tests/reference/). An input that begins with "GIF8" is a whole stream: it is
-// composed by ComposeFrames and by the reference compositor, and each of its frames is
-// decoded and drawn by both (CompareStreamDecoding). Any other input is one frame in
-// the form of the LZW frame target: width and height (little-endian 16-bit), a flags
-// byte (bit 6: interlaced), the minimum code size (any value), then the image data as
-// a sub-block chain, cut to end in a terminator where it runs off the end. Any
-// difference in indices, cursor, canvas bytes or status stops the run.
+// (tests/support/reference_compositor.cpp). An input that begins with "GIF8" is a whole stream: it
+// is composed by ComposeFrames and by the reference compositor, and each of its frames is decoded
+// and drawn by both (CompareStreamDecoding). Any other input is one frame in the form of the LZW
+// frame target: width and height (little-endian 16-bit), a flags byte (bit 6: interlaced), the
+// minimum code size (any value), then the image data as a sub-block chain, cut to end in a
+// terminator where it runs off the end. Any difference in indices, cursor, canvas bytes or status
+// stops the run.
 #include "fuzz/frame_input.h"
 #include "fuzz/fuzz_support.h"
 
-#include "tests/reference/decoder_comparison.h"
+#include "tests/support/decoder_comparison.h"
 
 #include <cstring>
 

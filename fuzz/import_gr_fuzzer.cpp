@@ -6,6 +6,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "filter/filter_api.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/dib_section.h"
 #include "filter/win32.h"
 
@@ -34,12 +35,8 @@ void RemoveInputFile() {
     std::remove(InputPath().c_str());
 }
 
-int WriteInputFile(const uint8_t* data, size_t size) {
-    FILE* file = std::fopen(InputPath().c_str(), "wb");
-    if (!file)
-        return 0;
-    int ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
+bool WriteInputFile(const uint8_t* data, size_t size) {
+    return WriteBytesToFile(InputPath(), data, size);
 }
 
 // Plays the imported metafile onto a white canvas and compares it, row by row, with the

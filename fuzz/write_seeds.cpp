@@ -5,6 +5,7 @@
 // tests' GIF writer, so the corpus is the same on every machine. With --regress it
 // writes instead the hand-made hostile inputs of tests/data/regress (see the README
 // there), in the same two forms.
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 
 #include <algorithm>
@@ -343,18 +344,10 @@ std::vector<Seed> RegressFrames() {
     return inputs;
 }
 
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 bool WriteSeeds(const std::string& folder, const std::vector<Seed>& seeds, const char* extension) {
     mkdir(folder.c_str(), 0777);
     for (const Seed& seed : seeds) {
-        if (!WriteFile(folder + "/" + seed.name + extension, seed.bytes)) {
+        if (!WriteBytesToFile(folder + "/" + seed.name + extension, seed.bytes)) {
             std::fprintf(stderr, "cannot write %s/%s%s\n", folder.c_str(), seed.name.c_str(),
                          extension);
             return false;

@@ -1,6 +1,6 @@
 // The module as a host sees it: exports by name and ordinal, the calling convention,
 // GetFilterInfo and GetFilterPref.
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
 #include "tests/filter/platform_calls.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // GetImageInfo through the loaded module: argument rules, optional outputs, canvas
 // growth and the statuses of bad streams.
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
 
 #include "tests/support/gif_builder.h"
 

@@ -3,8 +3,9 @@
 #include "tests/filter/platform_calls.h"
 #include "tests/filter/module_test_fixture.h"
 
-#include "tests/platform/import_recording.h"
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/import_recording.h"
+#include "tests/support/wmf_bytes.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
 #include "tests/support/fallback_palette.h"
@@ -30,12 +31,7 @@ const int32_t kUntouched = 0x5A5A5A5A;
 
 std::string WriteTestFile(const char* name, const Bytes& bytes) {
     std::string path = std::string("import_test_") + name + ".gif";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
-    if (file) {
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    EXPECT_TRUE(WriteBytesToFile(path, bytes)) << "cannot write " << path;
     return path;
 }
 
@@ -312,12 +308,7 @@ bool WriteFileOfFourGigabytesAnd(const std::string& path, const Bytes& start) {
     CloseHandle(file);
     return ok;
 #else
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(start.data(), 1, start.size(), file) == start.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok && truncate(path.c_str(), off_t(size)) == 0;
+    return WriteBytesToFile(path, start) && truncate(path.c_str(), off_t(size)) == 0;
 #endif
 }
 

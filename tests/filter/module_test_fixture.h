@@ -5,7 +5,7 @@
 #ifndef TESTS_FILTER_MODULE_TEST_FIXTURE_H
 #define TESTS_FILTER_MODULE_TEST_FIXTURE_H
 
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
 #include "tests/support/cursor_count.h"
 
 #include <gtest/gtest.h>

@@ -1,15 +1,15 @@
-// The fast decoding core against the straightforward reference (tests/reference/) on
-// many generated inputs: frames of well-formed, damaged and hostile LZW data decoded
-// through DecodeFrame, whole streams composed through ComposeFrames, the same streams
-// mutated byte by byte, and runs in which an allocation fails. Every index buffer,
+// The fast decoding core against the straightforward reference
+// (tests/support/reference_compositor.cpp) on many generated inputs: frames of well-formed, damaged
+// and hostile LZW data decoded through DecodeFrame, whole streams composed through ComposeFrames,
+// the same streams mutated byte by byte, and runs in which an allocation fails. Every index buffer,
 // cursor, canvas byte and status must be the same as the reference's.
 #include "gif/compositor.h"
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
 
-#include "tests/reference/covered_streams.h"
-#include "tests/reference/decoder_comparison.h"
-#include "tests/reference/reference_compositor.h"
+#include "tests/support/covered_streams.h"
+#include "tests/support/decoder_comparison.h"
+#include "tests/support/reference_compositor.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"

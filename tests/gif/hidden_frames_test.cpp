@@ -7,7 +7,7 @@
 #include "gif/hidden_frames.h"
 #include "gif/lzw_decoder.h"
 
-#include "tests/reference/covered_streams.h"
+#include "tests/support/covered_streams.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"

@@ -3,7 +3,7 @@
 // pixels, damaged data, and round trips through the test encoder.
 #include "gif/lzw_decoder.h"
 
-#include "tests/reference/decoder_comparison.h"
+#include "tests/support/decoder_comparison.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
 

@@ -162,7 +162,7 @@ TEST_F(BadArguments, GetImageInfoAnswersWithoutReading) {
 }
 
 TEST_F(BadArguments, ImportGRSourceAndResult) {
-    const std::string path = WriteFile("arguments", GoodGif());
+    const std::string path = WriteHostileFile("arguments", GoodGif());
     const ImportOutcome good = ImportFile(path);
     ASSERT_EQ(good.status, FLT_OK);
     const Bytes source = SourceFor(path);
@@ -216,7 +216,7 @@ TEST_F(BadArguments, ImportGRSourceAndResult) {
 
 // A path that runs into a no-access page without its terminating zero.
 TEST_F(BadArguments, ImportGRPathWithoutItsEnd) {
-    const std::string path = WriteFile("unterminated", GoodGif());
+    const std::string path = WriteHostileFile("unterminated", GoodGif());
     EdgeBuffer edge = MapEdgeBuffer(12 + path.size());
     ASSERT_NE(edge.bytes, nullptr);
     std::memset(edge.bytes, 0xEE, 12);

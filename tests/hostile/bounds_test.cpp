@@ -7,6 +7,7 @@
 
 #include "tests/hostile/hostile_inputs.h"
 #include "tests/hostile/hostile_support.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/edge_buffer.h"
 #include "tests/support/gif_builder.h"
 
@@ -42,7 +43,7 @@ void PutShortDataFrame(Bytes& out, uint32_t left, uint32_t top, uint32_t w, uint
 
 // Imports bytes from a file named after the test (tests may run at once in one folder).
 FilterStatus ImportStatus(const char* name, const Bytes& bytes, ImportOutcome* outcome = nullptr) {
-    std::string path = WriteFile(name, bytes);
+    std::string path = WriteHostileFile(name, bytes);
     ImportOutcome imported = ImportFile(path);
     std::remove(path.c_str());
     if (outcome)
@@ -90,7 +91,8 @@ TEST_F(Bounds, CanvasesNo32BitProcessCanMapAreMemory) {
 
 // Makes path a file of size bytes that takes no room on disk (a hole after a GIF start).
 bool MakeSparseFile(const std::string& path, uint64_t size) {
-    const std::string written = WriteFile("sparse", MakeSimpleGif(2, 2, Bytes{0, 1, 1, 0}, 2));
+    const std::string written =
+        WriteHostileFile("sparse", MakeSimpleGif(2, 2, Bytes{0, 1, 1, 0}, 2));
     if (written != path)
         return false;
 #ifdef _WIN32
@@ -344,7 +346,7 @@ TEST_F(Bounds, EveryCutOfAValidFile) {
 
     int wrongInfo = 0, wrongConvert = 0, wrongImport = 0, leaks = 0;
     std::string firstWrong; // the first cut lengths that went wrong, for the report
-    std::string path = WriteFile("cut", Bytes());
+    std::string path = WriteHostileFile("cut", Bytes());
     for (size_t size = 0; size <= whole.size(); size++) {
         EdgeBuffer edge = MapEdgeBuffer(size);
         ASSERT_NE(edge.bytes, nullptr);
@@ -363,10 +365,7 @@ TEST_F(Bounds, EveryCutOfAValidFile) {
                               ? !(converted == full)
                               : converted.status != (size == 0 ? FLT_ERR_ARGS : FLT_ERR_FORMAT);
 
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr);
-        std::fwrite(whole.data(), 1, size, file);
-        std::fclose(file);
+        ASSERT_TRUE(WriteBytesToFile(path, whole.data(), size));
         bool badImport = ImportFile(path).status != (complete ? FLT_OK : FLT_ERR_ARGS);
 
         bool leaked = LiveModuleHeapBlocks() != blocks || LiveModuleGdiObjects() != objects;

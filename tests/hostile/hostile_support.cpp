@@ -1,10 +1,13 @@
 // Stale pages, call outcomes and process figures for the hostile-input tests.
 #include "tests/hostile/hostile_support.h"
 
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/cursor_count.h"
 #include "tests/support/edge_buffer.h"
 #include "tests/support/process_figures.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
@@ -196,14 +199,9 @@ ImportOutcome ImportFile(const std::string& path) {
     return outcome;
 }
 
-std::string WriteFile(const std::string& name, const Bytes& bytes) {
+std::string WriteHostileFile(const std::string& name, const Bytes& bytes) {
     std::string path = "hostile_" + name + ".gif";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file) {
-        if (!bytes.empty())
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-        std::fclose(file);
-    }
+    EXPECT_TRUE(WriteBytesToFile(path, bytes)) << "cannot write " << path;
     return path;
 }
 

@@ -58,8 +58,9 @@ std::string Describe(const ImportOutcome& outcome);
 
 ImportOutcome ImportFile(const std::string& path);
 
-// Writes bytes to a new file beside the test program; returns its name.
-std::string WriteFile(const std::string& name, const Bytes& bytes);
+// Writes bytes to a new file beside the test program (the test fails when it cannot)
+// and returns its name.
+std::string WriteHostileFile(const std::string& name, const Bytes& bytes);
 
 uint64_t Digest(const uint8_t* bytes, size_t size, uint64_t seed = 1469598103934665603ull);
 

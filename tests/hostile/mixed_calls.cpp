@@ -1,7 +1,7 @@
 // The mixed calls of the long-run and many-thread tests.
 #include "tests/hostile/mixed_calls.h"
 
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
 #include "tests/hostile/hostile_support.h"
 
 #include <cstdio>
@@ -91,7 +91,7 @@ int PrepareMixedCalls(MixedCalls* calls, const std::string& prefix) {
     calls->gifs = MixedGifs();
     for (size_t i = 0; i < calls->gifs.size(); i++) {
         std::string name = prefix + std::to_string(i);
-        calls->paths.push_back(WriteFile(name, calls->gifs[i].bytes));
+        calls->paths.push_back(WriteHostileFile(name, calls->gifs[i].bytes));
     }
     calls->missingPath = "hostile_" + prefix + "_no_such_file.gif";
     Bytes stopping = StreamStoppingInAComment();

@@ -4,6 +4,7 @@
 // 1 x 1 frame, so that only the canvas and what is made of it take memory.
 // Usage: canvas_limits [STEP [LIMIT]]
 #include "host/filter_module.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/import_source.h"
 
@@ -35,13 +36,8 @@ bool Converts(const FilterModule& module, const Bytes& gif) {
 
 bool Imports(const FilterModule& module, const Bytes& gif) {
     const std::string path = "canvas_limits.gif";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file || std::fwrite(gif.data(), 1, gif.size(), file) != gif.size()) {
-        if (file)
-            std::fclose(file);
+    if (!WriteBytesToFile(path, gif))
         return false;
-    }
-    std::fclose(file);
     const Bytes source = SourceFor(path);
     ImportResult result = {};
     const FilterStatus status =

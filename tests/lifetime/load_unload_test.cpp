@@ -4,6 +4,7 @@
 // never keeps the module loaded between rounds, so each FreeLibrary or dlclose really
 // unloads it.
 #include "host/filter_module.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/import_source.h"
 #include "tests/support/process_figures.h"
@@ -99,10 +100,7 @@ TEST(LoadUnload, FiveHundredRoundsLeaveNothingBehind) {
         indices[i] = uint8_t((i * 7) % 16);
     const Bytes gif = MakeSimpleGif(16, 8, indices, 4);
     const std::string path = "load_unload.gif";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    ASSERT_EQ(std::fwrite(gif.data(), 1, gif.size(), file), gif.size());
-    ASSERT_EQ(std::fclose(file), 0);
+    ASSERT_TRUE(WriteBytesToFile(path, gif));
 
     std::string problem;
     Figures warm = {};

@@ -15,9 +15,9 @@
 #include "gif/compositor.h"
 #include "gif/gif_stream.h"
 #include "gif/lzw_decoder.h"
-#include "tests/oracle/giflib_reference.h"
-#include "tests/oracle/gifimport_pipeline.h"
-#include "tests/oracle/oracle_files.h"
+#include "tests/support/giflib_reference.h"
+#include "tests/support/gifimport_pipeline.h"
+#include "tests/support/oracle_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
 

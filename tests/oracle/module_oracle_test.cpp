@@ -1,8 +1,8 @@
 // ConvertBufToBmp of the loaded module against giflib: on every GIF of the set (our
 // writer's seeds re-encoded by gifsicle), the bitmap the export hands out holds exactly
 // the picture that a composition loop over giflib's frames gives.
-#include "tests/oracle/giflib_reference.h"
-#include "tests/oracle/oracle_files.h"
+#include "tests/support/giflib_reference.h"
+#include "tests/support/oracle_files.h"
 
 #include "host/filter_module.h"
 

@@ -1,7 +1,8 @@
 // Writes a copy of a GIF whose frames 0, STEP, 2 x STEP, ... lack their leading clear
 // code, for the cross-check's set: other encoders always write one.
 // Usage: strip_leading_clear STEP IN.gif OUT.gif
-#include "tests/oracle/oracle_files.h"
+#include "tests/support/oracle_files.h"
+#include "tests/support/byte_files.h"
 #include "tests/support/leading_clear.h"
 
 #include <cstdio>
@@ -20,8 +21,7 @@ int main(int argc, char** argv) {
                      changed < 0 ? "cannot walk its blocks" : "no frame begins with a clear code");
         return 1;
     }
-    std::FILE* file = std::fopen(argv[3], "wb");
-    if (!file || std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fclose(file)) {
+    if (!WriteBytesToFile(argv[3], out)) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;
     }

@@ -2,6 +2,7 @@
 // kinds and sizes and animations with local palettes, sub-rectangles, transparency and
 // every disposal method, all written by our own GIF writer. The set script re-encodes
 // each of them with gifsicle.
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 
 #include <cstdio>
@@ -184,14 +185,6 @@ Bytes TransparentStill() {
     return gif;
 }
 
-bool WriteFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,7 +214,7 @@ int main(int argc, char** argv) {
     };
     for (const Seed& seed : seeds) {
         std::string path = std::string(argv[1]) + "/" + seed.name + ".gif";
-        if (!WriteFile(path, seed.bytes)) {
+        if (!WriteBytesToFile(path, seed.bytes)) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }

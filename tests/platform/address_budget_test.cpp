@@ -3,7 +3,7 @@
 // pass it fails as the real call fails when memory runs out, and freeing gives it back.
 #ifndef _WIN32
 
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Memory device contexts: what a new one holds, SelectObject and DeleteDC bookkeeping,
 // palettes, stretching mode and window origin, and BitBlt with its clipping.
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 #include <cstring>
 

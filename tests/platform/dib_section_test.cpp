@@ -1,7 +1,7 @@
 // DIB sections: layout, zero fill, row order and what GetObject reports, and the sizes
 // that are refused. Every expectation here holds under Wine too, where the same test runs
 // against the system's GDI32.
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 #include <climits>
 #include <cstring>

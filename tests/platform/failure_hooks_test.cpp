@@ -2,8 +2,8 @@
 // the real call gives on failure, changes nothing, and the next call succeeds again.
 #ifndef _WIN32
 
-#include "tests/platform/platform_api.h"
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/platform_api.h"
+#include "tests/support/wmf_bytes.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Files: share modes between handles, missing paths, creation dispositions, sizes and
 // synchronous reads, and closing.
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 #include <cstdio>
 #include <string>

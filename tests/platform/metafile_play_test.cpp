@@ -1,8 +1,8 @@
 // Playing metafiles back into pixels: the import's recording reproduces its bitmap
 // exactly, the records move and cut the picture as Wine's playback does, and playback
 // cleans up after itself.
-#include "tests/platform/import_recording.h"
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/import_recording.h"
+#include "tests/support/wmf_bytes.h"
 
 #include <algorithm>
 #include <cstring>

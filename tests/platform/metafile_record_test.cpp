@@ -1,7 +1,7 @@
 // Recording metafiles: the records and header that the import's calls give, how
 // palettes and transfers are recorded, and the metafile's bytes in and out.
-#include "tests/platform/import_recording.h"
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/import_recording.h"
+#include "tests/support/wmf_bytes.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "tools/gifhost/stream_description.h"
 
 #include "gif/gif_stream.h"
+#include "tools/gifhost/json_text.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -171,18 +172,9 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-std::string JsonText(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        const unsigned char u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\')
-            out += std::string("\\") + ch;
-        else if (u < 0x20 || u >= 0x7F)
-            out += Format("\\u%04x", u); // each byte as its Latin-1 character
-        else
-            out += ch;
-    }
-    return out + "\"";
+// The signature, comments and reasons: a GIF's text is Latin-1.
+std::string GifText(const std::string& text) {
+    return JsonText(text, JSON_BYTES_AS_LATIN1);
 }
 
 const char* DisposalName(int disposal) {
@@ -323,14 +315,14 @@ std::vector<std::string> DescriptionLines(const StreamDescription& d) {
 }
 
 std::string DescriptionJson(const StreamDescription& d) {
-    std::string json = "\"signature\":" + JsonText(d.signature);
+    std::string json = "\"signature\":" + GifText(d.signature);
     json += Format(",\"screen\":{\"width\":%u,\"height\":%u}", d.screenWidth, d.screenHeight);
     json += Format(",\"globalTable\":%u,\"background\":%u,\"aspect\":%u", d.globalTableEntries,
                    d.background, d.aspect);
     json += d.loopCount >= 0 ? Format(",\"loopCount\":%d", d.loopCount) : ",\"loopCount\":null";
     json += ",\"comments\":[";
     for (size_t i = 0; i < d.comments.size(); i++)
-        json += (i ? "," : "") + JsonText(d.comments[i]);
+        json += (i ? "," : "") + GifText(d.comments[i]);
     json += "],\"frames\":[";
     for (size_t i = 0; i < d.frames.size(); i++) {
         const FrameDescription& f = d.frames[i];
@@ -351,6 +343,6 @@ std::string DescriptionJson(const StreamDescription& d) {
                 : std::string(",\"stopsAt\":null");
     json += d.ended ? std::string(",\"breaksAt\":null")
                     : Format(",\"breaksAt\":{\"offset\":%zu,\"reason\":", d.breakOffset) +
-                          JsonText(d.breakReason) + "}";
+                          GifText(d.breakReason) + "}";
     return json;
 }

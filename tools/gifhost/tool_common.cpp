@@ -1,6 +1,8 @@
 // Shared pieces of the host tool's commands.
 #include "tools/gifhost/tool_common.h"
 
+#include "tools/gifhost/json_text.h"
+
 #include "tools/gifhost/status_names.h"
 
 #include <algorithm>
@@ -22,22 +24,9 @@ const char kStandardStream[] = "-";
 
 namespace {
 
+// Paths, statuses and messages: their bytes pass through.
 std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (char ch : text) {
-        unsigned char u = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (u < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof(escaped), "\\u%04x", u);
-            out += escaped;
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
+    return JsonText(text, JSON_BYTES_AS_UTF8);
 }
 
 bool IsFolder(const std::string& path) {

@@ -2,6 +2,7 @@
 // table, a graphic control extension with transparency and an interlaced second frame.
 // Run by hand (the target is not built by default); the output is committed as
 // tests/data/sample.gif.
+#include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 
 #include <cstdio>
@@ -61,12 +62,10 @@ int main(int argc, char** argv) {
     PutSubBlocks(gif, LzwEncode(interlacedRing, 8));
     gif.push_back(0x3B);
 
-    FILE* file = std::fopen(path, "wb");
-    if (!file || std::fwrite(gif.data(), 1, gif.size(), file) != gif.size()) {
+    if (!WriteBytesToFile(path, gif)) {
         std::fprintf(stderr, "make_sample: cannot write %s\n", path);
         return 1;
     }
-    std::fclose(file);
     std::printf("wrote %s (%zu bytes)\n", path, gif.size());
     return 0;
 }

@@ -3,7 +3,7 @@
 // the palette, and the clipped rectangle fill. The product has no such straightforward
 // form (ComposeFrames decodes into the canvas, into table words or into indices and
 // draws rows several pixels at a time), so the differential tests compare it with this.
-#include "tests/reference/reference_compositor.h"
+#include "tests/support/reference_compositor.h"
 
 #include "gif/gif_memory.h"
 #include "gif/lzw_decoder.h"

@@ -3,7 +3,7 @@
 // loop count and delays) must find the frames the core finds and stop where its walk
 // ends, and the description must list exactly the core's frames.
 #include "gif/gif_stream.h"
-#include "tests/oracle/oracle_files.h"
+#include "tests/support/oracle_files.h"
 #include "tests/support/gif_builder.h"
 #include "tools/gifhost/stream_description.h"
 

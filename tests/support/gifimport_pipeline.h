@@ -1,8 +1,8 @@
 // Our decoding core through the entry the buffer-to-bitmap conversion uses
 // (gif/gif_picture.h), with a canvas from malloc in place of the bitmap. Shared by the
 // giflib cross-check and the benchmark.
-#ifndef TESTS_ORACLE_GIFIMPORT_PIPELINE_H
-#define TESTS_ORACLE_GIFIMPORT_PIPELINE_H
+#ifndef TESTS_SUPPORT_GIFIMPORT_PIPELINE_H
+#define TESTS_SUPPORT_GIFIMPORT_PIPELINE_H
 
 #include <cstddef>
 #include <cstdint>

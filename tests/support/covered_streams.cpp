@@ -1,6 +1,6 @@
 // Streams with hidden frames, built from a run of choices, and the search for hidden
 // frames done the slow way: one flag per canvas pixel.
-#include "tests/reference/covered_streams.h"
+#include "tests/support/covered_streams.h"
 
 #include "gif/compositor.h"
 #include "gif/gif_memory.h"

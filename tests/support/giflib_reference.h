@@ -2,8 +2,8 @@
 // in memory, and a composition of giflib's frames onto a 24-bit canvas by our picture
 // rules (white start, disposal of frames before the last, transparency, palettes),
 // written apart from our compositor so that the two can be compared.
-#ifndef TESTS_ORACLE_GIFLIB_REFERENCE_H
-#define TESTS_ORACLE_GIFLIB_REFERENCE_H
+#ifndef TESTS_SUPPORT_GIFLIB_REFERENCE_H
+#define TESTS_SUPPORT_GIFLIB_REFERENCE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The calls with which the filter's import records its picture, made on the platform
 // under test, and the record-by-record check of the metafile they give.
-#ifndef TESTS_PLATFORM_IMPORT_RECORDING_H
-#define TESTS_PLATFORM_IMPORT_RECORDING_H
+#ifndef TESTS_SUPPORT_IMPORT_RECORDING_H
+#define TESTS_SUPPORT_IMPORT_RECORDING_H
 
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 // A recording of one width x height picture; the source pixels are kept, as laid out
 // in the source DIB section's memory (top-down when topDown, else bottom-up).

@@ -1,8 +1,8 @@
 // What the platform tests share: the Win32 calls under test (the system's under Wine,
 // our platform layer natively), 24-bit DIB helpers, and a fixture that checks natively
 // that every test leaves as many live objects and file handles as it found.
-#ifndef TESTS_PLATFORM_PLATFORM_API_H
-#define TESTS_PLATFORM_PLATFORM_API_H
+#ifndef TESTS_SUPPORT_PLATFORM_API_H
+#define TESTS_SUPPORT_PLATFORM_API_H
 
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,6 +1,6 @@
 // Helpers of the platform tests: recognisable pixels for DIB sections, metafile bytes,
 // and the leak-checking fixture.
-#include "tests/platform/platform_api.h"
+#include "tests/support/platform_api.h"
 
 void FillPixels(uint8_t* bits, int32_t width, int32_t height, uint8_t tag) {
     size_t stride = DibStride(width);

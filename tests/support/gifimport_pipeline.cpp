@@ -1,6 +1,6 @@
 // Our decoding core from GIF bytes to a composed canvas through its one entry, with a
 // canvas from malloc in place of the bitmap.
-#include "tests/oracle/gifimport_pipeline.h"
+#include "tests/support/gifimport_pipeline.h"
 
 #include <cstdlib>
 #include <cstring>

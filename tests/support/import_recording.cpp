@@ -1,7 +1,7 @@
 // The import's recording sequence and the check of its records.
-#include "tests/platform/import_recording.h"
+#include "tests/support/import_recording.h"
 
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/wmf_bytes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The decoding core's fast paths against its straightforward forms, input by input: the
 // same indices, canvases and statuses, or a description of the first difference.
-#include "tests/reference/decoder_comparison.h"
+#include "tests/support/decoder_comparison.h"
 
 #include "gif/compositor.h"
 #include "gif/gif_picture.h"
@@ -9,7 +9,7 @@
 #include "gif/interlace.h"
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
-#include "tests/reference/reference_compositor.h"
+#include "tests/support/reference_compositor.h"
 
 #include <cstdarg>
 #include <cstdio>

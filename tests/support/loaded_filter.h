@@ -1,8 +1,8 @@
 // The filter module loaded once for the whole API test program, as a host loads it,
 // with what leak checks need on either target: the module's live heap blocks and GDI
 // objects, and the release of handles the module hands over.
-#ifndef TESTS_FILTER_LOADED_FILTER_H
-#define TESTS_FILTER_LOADED_FILTER_H
+#ifndef TESTS_SUPPORT_LOADED_FILTER_H
+#define TESTS_SUPPORT_LOADED_FILTER_H
 
 #include "host/filter_module.h"
 

@@ -1,6 +1,6 @@
 // The GIF set of the giflib cross-check: where it is and how its files are read.
-#ifndef TESTS_ORACLE_ORACLE_FILES_H
-#define TESTS_ORACLE_ORACLE_FILES_H
+#ifndef TESTS_SUPPORT_ORACLE_FILES_H
+#define TESTS_SUPPORT_ORACLE_FILES_H
 
 #include <cstdint>
 #include <string>

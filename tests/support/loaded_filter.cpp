@@ -1,7 +1,7 @@
 // Loads the module beside the test program once, on first use. Under Windows the
 // module's private heap is the one heap that appears while it loads, and its GDI calls
 // are counted through its import table; on Linux the platform layer counts both.
-#include "tests/filter/loaded_filter.h"
+#include "tests/support/loaded_filter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Finding and reading the GIF set of the giflib cross-check.
-#include "tests/oracle/oracle_files.h"
+#include "tests/support/oracle_files.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // Streams made to have frames that later frames hide, and the pixel-by-pixel search for
 // those frames that FindHiddenFrames is compared against. Shared by the core's tests and
 // the covered-frames fuzz target.
-#ifndef TESTS_REFERENCE_COVERED_STREAMS_H
-#define TESTS_REFERENCE_COVERED_STREAMS_H
+#ifndef TESTS_SUPPORT_COVERED_STREAMS_H
+#define TESTS_SUPPORT_COVERED_STREAMS_H
 
-#include "tests/reference/decoder_comparison.h"
+#include "tests/support/decoder_comparison.h"
 
 #include <cstddef>
 #include <cstdint>

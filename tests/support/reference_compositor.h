@@ -2,8 +2,8 @@
 // fill, then each drawn frame decoded by the stepwise decoder and drawn pixel by pixel.
 // The product has no such form of its own. Built into the tests and the differential
 // fuzz target only.
-#ifndef TESTS_REFERENCE_REFERENCE_COMPOSITOR_H
-#define TESTS_REFERENCE_REFERENCE_COMPOSITOR_H
+#ifndef TESTS_SUPPORT_REFERENCE_COMPOSITOR_H
+#define TESTS_SUPPORT_REFERENCE_COMPOSITOR_H
 
 #include "gif/compositor.h"
 #include "gif/gif_status.h"

@@ -1,5 +1,5 @@
 // giflib over a GIF held in memory, and the reference composition of its frames.
-#include "tests/oracle/giflib_reference.h"
+#include "tests/support/giflib_reference.h"
 
 #include "tests/support/fallback_palette.h"
 

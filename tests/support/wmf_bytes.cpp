@@ -1,5 +1,5 @@
 // The test's own WMF reader and writer.
-#include "tests/platform/wmf_bytes.h"
+#include "tests/support/wmf_bytes.h"
 
 namespace {
 

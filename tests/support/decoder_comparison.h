@@ -1,10 +1,10 @@
 // Runs the decoding core's fast paths and its straightforward forms (the stepwise
-// decoder, and the reference compositor of tests/reference, since the product has no
+// decoder, and the reference compositor of tests/support, since the product has no
 // straightforward compositor) on the same input and compares everything they leave
 // behind: indices, canvases (padding included) and statuses. Shared by the differential
 // test and the differential fuzz target.
-#ifndef TESTS_REFERENCE_DECODER_COMPARISON_H
-#define TESTS_REFERENCE_DECODER_COMPARISON_H
+#ifndef TESTS_SUPPORT_DECODER_COMPARISON_H
+#define TESTS_SUPPORT_DECODER_COMPARISON_H
 
 #include "gif/frame_decoding.h"
 #include "gif/gif_stream.h"

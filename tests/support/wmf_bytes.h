@@ -1,8 +1,8 @@
 // Reading and writing classic metafile (WMF) bytes in tests, from the published record
 // layout: an 18-byte header, then records of a 32-bit size in 16-bit words, a 16-bit
 // function and 16-bit parameters, ending with the end record (function 0).
-#ifndef TESTS_PLATFORM_WMF_BYTES_H
-#define TESTS_PLATFORM_WMF_BYTES_H
+#ifndef TESTS_SUPPORT_WMF_BYTES_H
+#define TESTS_SUPPORT_WMF_BYTES_H
 
 #include <cstddef>
 #include <cstdint>
