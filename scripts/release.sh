@@ -175,6 +175,36 @@ pe_machine() { # file
     fail "win32/gifimport.dll is not a 32-bit (i386) module"
 [ "$(pe_machine "$check/unpacked/$win_name/win64/gifimport.dll")" = 8664 ] ||
     fail "win64/gifimport.dll is not a 64-bit (AMD64) module"
+# The shipped import libraries as an integrator links them: the C host, compiled as C89
+# against the unpacked header, linked against each width's libgifimport.dll.a (mingw's
+# ld) and gifimport.lib (clang and lld), runs under Wine beside the unpacked DLL. Only
+# where a Wine prefix is given (scripts/test.sh gives its own); otherwise said and skipped.
+if [ -n "${WINEPREFIX:-}" ] && command -v wine >/dev/null && command -v clang >/dev/null; then
+    for width in win32 win64; do
+        triple=i686-w64-mingw32
+        [ "$width" = win64 ] && triple=x86_64-w64-mingw32
+        from="$check/unpacked/$win_name"
+        dir="$check/implicit-$width"
+        mkdir -p "$dir"
+        cp "$from/$width/gifimport.dll" "$root/tests/data/sample.gif" "$dir/"
+        libgcc_dir="$(dirname "$("$triple-gcc-posix" -print-libgcc-file-name)")"
+        "$triple-gcc-posix" -std=c89 -pedantic-errors -Wall -Wextra -Werror -I "$from" \
+            "$root/tests/integration/c_host.c" "$from/$width/libgifimport.dll.a" -lgdi32 \
+            -static -o "$dir/c_host_mingw.exe" ||
+            fail "the C host does not link against $width/libgifimport.dll.a"
+        clang --target="$triple" -fuse-ld=lld -std=c89 -pedantic-errors -Wall -Wextra -Werror \
+            -I "$from" "$root/tests/integration/c_host.c" -L"$libgcc_dir" \
+            "$from/$width/gifimport.lib" -lgdi32 -o "$dir/c_host_lld.exe" ||
+            fail "the C host does not link against $width/gifimport.lib"
+        for host in c_host_mingw.exe c_host_lld.exe; do
+            (cd "$dir" && bash "$root/cmake/wine_run.sh" "./$host" sample.gif "no such file.gif" \
+                >"$dir/$host.log" 2>&1) ||
+                { cat "$dir/$host.log"; fail "$width/$host linked implicitly fails under Wine"; }
+        done
+    done
+else
+    echo "release: no Wine prefix given (WINEPREFIX): the import libraries are not run" >&2
+fi
 tar -xzf "$tar_file" -C "$check/unpacked"
 (cd "$check/unpacked/$linux_name" && sha256sum --quiet -c SHA256SUMS) ||
     fail "the tarball's SHA256SUMS do not hold"
