@@ -202,6 +202,8 @@ struct Composition {
     int32_t count;
     int whitePending;
     ColoursCache cache;
+    uint8_t* buffer; // the index buffer, kept from frame to frame
+    size_t bufferBytes;
 };
 
 // Decodes and draws one frame that leaves a mark: its status (that of the checks against
@@ -224,21 +226,29 @@ GifStatus ComposeFrame(Composition* c, const GifFrame* frame) {
     // frame with a transparent index gets room for its words. Taken also for a frame
     // decoded straight into the canvas, which needs it only when its data goes to the
     // stepwise decoder: so that running short of memory always ends the picture at the
-    // same frame, whichever decoder takes it.
+    // same frame, whichever decoder takes it. The buffer of an earlier frame serves when
+    // it is large enough: a heap may hand every new block out as fresh pages (the Windows
+    // heap does so under Wine), which an animation would otherwise pay for every frame.
+    // A larger one replaces it, the old one given back first, so that no more memory is
+    // held at once than the largest frame needs.
     const int wordsFit = frame->transparentIndex >= 0 && size <= kWordFramePixels;
     const size_t bytes = (wordsFit ? 4 : 1) * (size + kDecodeRoom);
-    uint8_t* buffer = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
-    if (!buffer)
-        return GIF_STATUS_MEMORY;
+    if (bytes > c->bufferBytes) {
+        GifMemFree(c->buffer);
+        c->bufferBytes = 0;
+        c->buffer = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
+        if (!c->buffer)
+            return GIF_STATUS_MEMORY;
+        c->bufferBytes = bytes;
+    }
     const GifStatus status = CheckFrame(frame, c->width, c->height, &framePalette, &frameCount);
     if (status == GIF_STATUS_OK) {
-        DecodeAndDraw(c->canvas, c->width, frame, buffer, size, wordsFit,
+        DecodeAndDraw(c->canvas, c->width, frame, c->buffer, size, wordsFit,
                       ColoursFor(&c->cache, framePalette, frameCount, frame, c->whitePending));
         if (c->whitePending)
             FillAroundFrame(c->canvas, c->width, c->height, frame);
         c->whitePending = 0;
     }
-    GifMemFree(buffer);
     return status;
 }
 
@@ -266,6 +276,8 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     // rectangle, white where its indices are not drawn, and the white goes around it.
     c.whitePending = 1;
     c.cache.built = 0;
+    c.buffer = nullptr;
+    c.bufferBytes = 0;
     GifStatus result = GIF_STATUS_OK;
     // Frames that later ones cover wholly change nothing in the picture, and only the
     // last frame's status reaches the caller, so they are neither decoded nor drawn.
@@ -290,6 +302,7 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
         if (result == GIF_STATUS_MEMORY)
             break;
     }
+    GifMemFree(c.buffer);
     GifMemFree(hidden);
     if (c.whitePending)
         FillWholeCanvas(canvas, canvasWidth, canvasHeight);

@@ -37,8 +37,10 @@ size_t CanvasStride(int32_t width);
 // FindHiddenFrames) are passed over too: the picture is the same. palette and count serve frames
 // without a local colour table (null and 0 when there is none). GIF_STATUS_INTERNAL for a null
 // frames or canvas (canvas untouched); GIF_STATUS_MEMORY when an index buffer cannot be
-// had; otherwise the status of drawing the last frame. ComposeGifPicture (gif_picture.h)
-// is how a stream is composed; this is its frame walk.
+// had (one buffer serves the frames in turn and is replaced only by a larger one, so
+// only a frame that needs more than the frames before it can fail so); otherwise the status of
+// drawing the last frame. ComposeGifPicture (gif_picture.h) is how a stream is composed; this is
+// its frame walk.
 GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                         uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag);
 

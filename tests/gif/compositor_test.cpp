@@ -505,7 +505,11 @@ TEST_F(CompositorTest, OnlyTheLastFramesRefusalIsReported) {
 }
 
 TEST_F(CompositorTest, MemoryFailureStopsAtOnce) {
-    Parsed parsed(MakeStream(2, 1, {Plain(0, 0, 1, 1, 1), Plain(1, 0, 1, 1, 2)}));
+    // The second frame is transparent, so its buffer holds four bytes an index and is
+    // larger than the first frame's: it takes a buffer of its own.
+    Image second = Plain(1, 0, 1, 1, 2);
+    second.transparent = 7;
+    Parsed parsed(MakeStream(2, 1, {Plain(0, 0, 1, 1, 1), second}));
     Canvas canvas(2, 1);
     TestHeapFailAfter(0);
     EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
@@ -517,6 +521,22 @@ TEST_F(CompositorTest, MemoryFailureStopsAtOnce) {
     EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
     EXPECT_EQ(canvas.At(0, 0), GlobalColour(1));
     EXPECT_EQ(canvas.At(1, 0), kWhite);
+}
+
+TEST_F(CompositorTest, OneIndexBufferServesFramesThatFitIt) {
+    // A frame no larger than one before it takes no memory of its own: a failure of the
+    // allocation after the first frame's does not reach them.
+    Parsed parsed(
+        MakeStream(3, 1, {Plain(0, 0, 3, 1, 1), Plain(1, 0, 1, 1, 2), Plain(2, 0, 1, 1, 3)}));
+    Canvas canvas(3, 1);
+    const int64_t live = TestHeapLiveBlocks();
+    TestHeapFailAfter(1);
+    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_OK);
+    TestHeapFailAfter(-1);
+    EXPECT_EQ(canvas.At(0, 0), GlobalColour(1));
+    EXPECT_EQ(canvas.At(1, 0), GlobalColour(2));
+    EXPECT_EQ(canvas.At(2, 0), GlobalColour(3));
+    EXPECT_EQ(TestHeapLiveBlocks(), live) << "the buffer is given back at the end";
 }
 
 TEST_F(CompositorTest, EmptyFramesAndCanvases) {

@@ -436,13 +436,15 @@ TEST(DecoderDifferential, StreamsWithHiddenFramesComposeAsTheReference) {
 TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
     // Three drawn frames of which the first covers the canvas: the first, second or
     // third index buffer fails, before or after the white background would be written.
+    // Each needs a larger buffer than the one before it (the first is opaque, one byte an
+    // index; the others transparent, four bytes an index), so each takes its own.
     Bytes stream;
     PutHeader(stream, 20, 10, 0x81);
     PutColourTable(stream, 4);
     const uint32_t rects[3][4] = {{0, 0, 20, 10}, {2, 1, 5, 4}, {10, 5, 7, 5}};
     Rng rng(3);
     for (const auto& r : rects) {
-        PutGraphicControl(stream, 1, 2);
+        PutGraphicControl(stream, &r == &rects[0] ? 0 : 1, 2);
         PutImageDescriptor(stream, r[0], r[1], r[2], r[3], 0);
         stream.push_back(2);
         PutSubBlocks(stream, LzwEncode(RandomIndices(&rng, size_t(r[2]) * r[3], 2), 2));

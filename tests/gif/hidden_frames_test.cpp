@@ -293,16 +293,24 @@ TEST(HiddenFrames, GeneratedStreamsAgreeWithThePixelSearch) {
 }
 
 TEST(HiddenFrames, AHiddenFrameTakesNoIndexBuffer) {
-    // Transparent frames that an opaque last frame covers cost the same allocations
-    // however many there are; under a transparent last frame each takes its buffer.
+    // Transparent frames, each larger than the one before it (so that each needs a
+    // buffer of its own when it is drawn), that an opaque last frame covers cost the
+    // same allocations however many there are; under a transparent last frame each
+    // takes its buffer.
     const Shape full = {0, 0, 8, 6, 0, -1, 0, 4, false};
     Shape seeThrough = full;
     seeThrough.transparent = 0;
     for (const bool covered : {true, false}) {
         SCOPED_TRACE(covered ? "last frame opaque" : "last frame transparent");
         std::vector<int64_t> allocations;
-        for (size_t before : {size_t(1), size_t(5), size_t(40)}) {
-            std::vector<Shape> shapes(before, seeThrough);
+        for (size_t before : {size_t(1), size_t(5), size_t(12)}) {
+            std::vector<Shape> shapes;
+            for (uint32_t i = 0; i < before; i++) {
+                Shape growing = seeThrough;
+                growing.width = i < 8 ? i + 1 : 8;
+                growing.height = i < 8 ? 1 : i - 6;
+                shapes.push_back(growing);
+            }
             shapes.push_back(covered ? full : seeThrough);
             const Parsed parsed(StreamOf(8, 6, 16, shapes));
             std::vector<uint8_t> canvas(CanvasStride(8) * 6);
@@ -316,22 +324,25 @@ TEST(HiddenFrames, AHiddenFrameTakesNoIndexBuffer) {
             EXPECT_EQ(allocations[0], allocations[2]);
         } else {
             EXPECT_EQ(allocations[1] - allocations[0], 4);
-            EXPECT_EQ(allocations[2] - allocations[0], 39);
+            EXPECT_EQ(allocations[2] - allocations[0], 11);
         }
     }
 }
 
 TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
-    // Two frames hidden by the third: when the search's memory cannot be had, every frame
-    // is drawn, and the picture is the same as when they are skipped.
+    // Two frames hidden by the third, each larger than the one before it: when the
+    // search's memory cannot be had, every frame is drawn (each taking a buffer), and
+    // the picture is the same as when they are skipped.
     const Shape full = {0, 0, 8, 6, 0, -1, 0, 4, false};
-    Shape other = full;
-    other.localCount = 4;
-    other.minCodeSize = 2;
-    const Parsed parsed(StreamOf(8, 6, 16, {other, full, full}));
+    const Shape small = {1, 1, 2, 2, 0, -1, 4, 2, false};
+    const Shape top = {0, 0, 8, 4, 0, -1, 0, 4, false};
+    const Parsed parsed(StreamOf(8, 6, 16, {small, top, full}));
     std::vector<uint8_t> skipped(CanvasStride(8) * 6, 1), drawn(CanvasStride(8) * 6, 2);
+    const int64_t before = TestHeapAllocations();
     EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, skipped.data(), parsed.palette, parsed.count, 1),
               GIF_STATUS_OK);
+    // The search's three blocks and the last frame's buffer.
+    EXPECT_EQ(TestHeapAllocations() - before, 4);
     for (int64_t fail = 0; fail < 3; fail++) {
         SCOPED_TRACE("allocation " + std::to_string(fail) + " of the search fails");
         TestHeapFailAfter(fail);
@@ -345,7 +356,7 @@ TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
                   GIF_STATUS_OK);
         TestHeapFailAfter(-1);
         EXPECT_EQ(drawn, skipped);
-        // Three index buffers besides the search's successful blocks.
+        // Three index buffers besides the search's blocks that were had.
         EXPECT_EQ(TestHeapAllocations() - start, fail + 3);
     }
 }
