@@ -242,10 +242,11 @@ run_suite "linux" build/linux
 clang_build
 run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 thread_sanitizer
-step "win32: preparing Wine"
+step "win32 and win64: preparing Wine"
 prepare_wine
-# Wine's own crashes as a process exits are told apart and retried by the runner that
-# the toolchain file gives CTest (cmake/wine_run.sh); nothing else is run twice.
+# Wine's own crashes as a process exits, and its rare failures to start a program at
+# all, are told apart and retried by the runner that the toolchain files give CTest
+# (cmake/wine_run.sh); nothing else is run twice.
 run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 run_suite "win64" build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
 
