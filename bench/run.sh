@@ -73,7 +73,10 @@ awk -F, '
     }' "$build/results.csv"
 
 # Instructions of our parse, decode and compose only (the toggle leaves out reading
-# the file), per decoded frame pixel, split by function.
+# the file), per decoded frame pixel, split by the core's source file that holds each
+# function: the decoders (lzw_*, frame_decoding, interlace) and the drawing
+# (compositor, hidden_frames, frame_colours, *word_rows); the rest (parsing, the
+# benchmark's own code, the C library) is other.
 echo
 echo "| file | instructions | per pixel | LZW decoding | drawing on the canvas | other |"
 echo "|---|---:|---:|---:|---:|---:|"
@@ -87,9 +90,9 @@ for name in photo flat; do
         /^ *[0-9,]+ \(.*\) +[^ ]*:/ {
             ir = $1
             gsub(/,/, "", ir)
-            if ($0 ~ /:(DecodeFrame[A-Za-z]*|DecodeUnits<[0-9a-z]*>|ReadCode[A-Za-z]*|NextRow|ReorderInterlacedRows)\(/)
+            if ($0 ~ /[ \/]gif\/(lzw_decoder|lzw_fast_decoder|frame_decoding|interlace)\.(cpp|h):/)
                 decode += ir
-            else if ($0 ~ /:(PutFrameOnCanvas|DrawFrame|DrawRows?Of[A-Za-z]*|BuildFrameColours|PackFramePixels|Fill(Pixels|Words)OfIndex)[(<]/)
+            else if ($0 ~ /[ \/]gif\/(compositor|hidden_frames|frame_colours|word_rows|shuffled_word_rows)\.(cpp|h):/)
                 draw += ir
         }
         END {
