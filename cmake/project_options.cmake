@@ -16,11 +16,19 @@ target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR} ${PRO
 add_library(module_code_options INTERFACE)
 target_compile_options(module_code_options INTERFACE -fno-exceptions -fno-rtti)
 
-if(GIFIMPORT_SANITIZE)
+if(GIFIMPORT_SANITIZE OR GIFIMPORT_FUZZ)
   set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                      -fno-omit-frame-pointer)
   target_compile_options(warning_options INTERFACE ${SANITIZE_FLAGS})
   target_link_options(warning_options INTERFACE ${SANITIZE_FLAGS})
+endif()
+# A fuzz build (clang): libFuzzer's coverage in every target an input passes through,
+# set here once; fuzz/ links only its fuzzer programs with libFuzzer itself.
+if(GIFIMPORT_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "GIFIMPORT_FUZZ needs clang (-fsanitize=fuzzer)")
+  endif()
+  target_compile_options(warning_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
 
 # link_win32(<target> [PUBLIC] [TEST_CONTROLS] [GDI_COUNTER])
