@@ -5,6 +5,14 @@ if(GIFIMPORT_WERROR)
   target_compile_options(warning_options INTERFACE -Werror)
 endif()
 
+# Native binaries of the same bytes from a checkout in any folder: debug information
+# (and the build-id over it, which the stripped release keeps) names the sources
+# relative to the tree. The Windows DLLs are stripped whole and name no path.
+if(NOT WIN32)
+  target_compile_options(warning_options INTERFACE
+                         "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+endif()
+
 # Those settings and the include paths of every target but the decoding core, which
 # sees only its own folder. The host header is included by its plain name, as an
 # integrator includes it.

@@ -10,9 +10,19 @@
 # into build/release, or into the folder given. Both archives are byte for byte the same
 # from any checkout of the same sources: fixed file times (SOURCE_DATE_EPOCH, or
 # 1980-01-01), modes, owners and order. The version is the project's (CMakeLists.txt).
+# With --check first, it then builds the release again from two copies of the tree as it
+# would be committed, in folders of other names, and fails unless the DLLs, the Linux
+# binaries and both archives are the same bytes, name none of those folders, and each
+# DLL is the one its Wine suite tested (build/win32, build/win64, when present).
+# Usage: bash scripts/release.sh [--check] [DIR]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+check_copies=0
+if [ "${1:-}" = --check ]; then
+    check_copies=1
+    shift
+fi
 out="${1:-$root/build/release}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
@@ -223,3 +233,66 @@ echo "gifimport $version"
 echo "win32/gifimport.dll $(sha256sum "$dll32" | cut -d' ' -f1)"
 echo "win64/gifimport.dll $(sha256sum "$dll64" | cut -d' ' -f1)"
 echo "in $out"
+[ "$check_copies" = 1 ] || exit 0
+
+# The same release from two copies of the tree as it would be committed (a clone of HEAD
+# with the working changes laid over it), in folders of other names.
+copy_tree() { # destination folder
+    local dest="$1" file
+    git -c safe.directory="$root" clone -q "$root" "$dest" || return 1
+    git -c safe.directory="$root" -C "$root" ls-files -z -d | (cd "$dest" && xargs -0 -r rm -f --)
+    git -c safe.directory="$root" -C "$root" ls-files -z -c -o --exclude-standard |
+        while IFS= read -r -d '' file; do
+            if [ -e "$file" ]; then printf '%s\0' "$file"; fi
+        done | tar -C "$root" --null -T - -cf - | tar -C "$dest" -xf -
+}
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+copies=("$tmp/alpha-folder/tree-one" "$tmp/beta-folder-longer/tree-number-two")
+problems=()
+for copy in "${copies[@]}"; do
+    mkdir -p "$(dirname "$copy")"
+    if ! copy_tree "$copy" || ! bash "$copy/scripts/release.sh" >"$copy.log" 2>&1; then
+        cat "$copy.log" 2>/dev/null || true
+        fail "the release cannot be built from a copy of the tree in $copy"
+    fi
+    # No name of the copy's folders in any binary of the release.
+    binaries=("$copy/build/release-work/win32/bin/gifimport.dll"
+        "$copy/build/release-work/win64/bin/gifimport.dll")
+    while IFS= read -r -d '' file; do
+        if readelf -h "$file" >/dev/null 2>&1; then binaries+=("$file"); fi
+    done < <(find "$copy/build/release-work/stage/$linux_name" -type f -print0)
+    for binary in "${binaries[@]}"; do
+        for name in "$tmp" "$(basename "$copy")" "$(basename "$(dirname "$copy")")"; do
+            if strings -a "$binary" | grep -q -F "$name"; then
+                problems+=("${binary#"$copy/"} built in $copy holds '$name'")
+            fi
+        done
+    done
+done
+first="${copies[0]}" second="${copies[1]}"
+for width in 32 64; do
+    built="build/release-work/win$width/bin/gifimport.dll"
+    cmp "$first/$built" "$second/$built" || problems+=("the two $width-bit DLLs differ")
+    if [ -f "$root/build/win$width/bin/gifimport.dll" ]; then
+        cmp "$first/$built" "$root/build/win$width/bin/gifimport.dll" ||
+            problems+=("the $width-bit release DLL is not the one the win$width suite tested")
+    fi
+    sha256sum "$first/$built" "$second/$built" | sed "s|$tmp/||"
+done
+# The Linux binaries one by one, so that a difference is named.
+while IFS= read -r -d '' file; do
+    relative="${file#"$first/"}"
+    cmp -s "$file" "$second/$relative" || problems+=("the two copies' $relative differ")
+done < <(find "$first/build/release-work/stage/$linux_name" -type f -print0)
+for archive in "$win_name.zip" "$linux_name.tar.gz"; do
+    cmp "$first/build/release/$archive" "$second/build/release/$archive" ||
+        problems+=("the two copies' $archive differ")
+    cmp "$first/build/release/$archive" "$out/$archive" ||
+        problems+=("the $archive of a copy differs from the one of this tree")
+done
+if [ ${#problems[@]} -ne 0 ]; then
+    printf '%s\n' "${problems[@]}" >&2
+    fail "the release is not the same bytes from every copy of the tree"
+fi
+echo "DLLs, Linux binaries and both archives identical from copies in other folders"

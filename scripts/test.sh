@@ -41,22 +41,27 @@ install_packages() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Every build is a preset of CMakePresets.json, in build/PRESET: its configure, build
+# and test presets hold the settings, which this script does not restate.
 failures=()
-run_suite() { # name, build dir, configure arguments...
-    local name="$1" dir="$2"
-    shift 2
-    step "$name: configure and build"
-    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON "$@" >"$dir.configure.log" 2>&1; then
-        cat "$dir.configure.log"
+configure_and_build() { # name for messages, preset
+    local name="$1" preset="$2"
+    step "$name: configure and build (preset $preset)"
+    if ! cmake --preset "$preset" >"build/$preset.configure.log" 2>&1; then
+        cat "build/$preset.configure.log"
         failures+=("$name (configure)")
-        return
+        return 1
     fi
-    if ! cmake --build "$dir" -j "$jobs"; then
+    if ! cmake --build --preset "$preset" -j "$jobs"; then
         failures+=("$name (build)")
-        return
+        return 1
     fi
+}
+run_suite() { # name for messages, preset
+    local name="$1" preset="$2"
+    configure_and_build "$name" "$preset" || return
     step "$name: tests"
-    if ! ctest --test-dir "$dir" -j "$jobs" --timeout 300 --output-on-failure; then
+    if ! ctest --preset "$preset" -j "$jobs"; then
         failures+=("$name (tests)")
     fi
 }
@@ -85,16 +90,14 @@ format_check() {
 # (its -Wconversion includes -Wsign-conversion). Its tests are the native suite's, so
 # they are not run again.
 clang_build() {
-    local dir=build/clang
-    step "clang: configure and build"
-    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DCMAKE_C_COMPILER=clang \
-        -DCMAKE_CXX_COMPILER=clang++ >"$dir.configure.log" 2>&1; then
-        cat "$dir.configure.log"
+    step "clang: configure and build (preset clang)"
+    if ! cmake --preset clang >build/clang.configure.log 2>&1; then
+        cat build/clang.configure.log
         failures+=("clang (configure)")
         return
     fi
-    if ! cmake --build "$dir" -j "$jobs" >"$dir.log" 2>&1; then
-        grep -E "error:|FAILED:" "$dir.log" | head -40
+    if ! cmake --build --preset clang -j "$jobs" >build/clang.log 2>&1; then
+        grep -E "error:|FAILED:" build/clang.log | head -40
         failures+=("clang (build)")
         return
     fi
@@ -123,132 +126,49 @@ prepare_wine() {
 # replays under the sanitizers: any crash, sanitizer report, leak or timeout fails it.
 # The long campaign runs outside CI (README, Fuzzing).
 fuzz_smoke() {
-    local dir=build/fuzz
-    step "fuzz smoke: configure and build (clang)"
-    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DGIFIMPORT_FUZZ=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >"$dir.configure.log" 2>&1; then
-        cat "$dir.configure.log"
-        failures+=("fuzz smoke (configure)")
-        return
-    fi
-    if ! cmake --build "$dir" -j "$jobs" --target fuzz_all; then
-        failures+=("fuzz smoke (build)")
-        return
-    fi
+    configure_and_build "fuzz smoke" fuzz || return
     step "fuzz smoke: every target on its seeds and the regression inputs"
-    if ! ctest --test-dir "$dir" -L fuzz -j "$jobs" --output-on-failure >"$dir.log" 2>&1; then
-        grep -E "fuzz rule broken|ERROR:|SUMMARY|runtime error|Failed|Timeout" "$dir.log" | head -40
+    if ! ctest --preset fuzz -j "$jobs" >build/fuzz.log 2>&1; then
+        grep -E "fuzz rule broken|ERROR:|SUMMARY|runtime error|Failed|Timeout" build/fuzz.log | head -40
         failures+=("fuzz smoke (runs)")
     fi
-    grep -E "tests passed|tests failed" "$dir.log"
+    grep -E "tests passed|tests failed" build/fuzz.log
 }
 
 # ThreadSanitizer over the many-thread test alone: the module, the platform layer and
 # that test program built with -fsanitize=thread; a data race or a wrong result fails it.
+# (The preset builds the module and that program, and tests Concurrency.* alone.)
 thread_sanitizer() {
-    local dir=build/tsan flags=-fsanitize=thread
-    step "linux-threads: configure and build (ThreadSanitizer)"
-    if ! cmake -S . -B "$dir" -G Ninja -DGIFIMPORT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$flags" >"$dir.configure.log" 2>&1; then
-        cat "$dir.configure.log"
-        failures+=("linux-threads (configure)")
-        return
-    fi
-    if ! cmake --build "$dir" -j "$jobs" --target hostile_concurrency_tests gifimport; then
-        failures+=("linux-threads (build)")
-        return
-    fi
-    step "linux-threads: tests"
-    if ! (cd "$dir/bin" && TSAN_OPTIONS="halt_on_error=1" ./hostile_concurrency_tests); then
-        failures+=("linux-threads (tests)")
-    fi
+    run_suite "linux-threads" tsan
 }
 
-# The release archives (scripts/release.sh) built from this tree, then from two copies of
-# the tree as it would be committed (a clone of HEAD with the working changes laid over
-# it) in folders of other names: the DLLs of both widths and the zips must be byte for
-# byte the same, hold no name of those folders, and each DLL must be the one its Wine
-# suite tested.
-copy_tree() { # destination folder
-    local dest="$1" file
-    git -c safe.directory="$root" clone -q "$root" "$dest" || return 1
-    git -c safe.directory="$root" -C "$root" ls-files -z -d | (cd "$dest" && xargs -0 -r rm -f --)
-    git -c safe.directory="$root" -C "$root" ls-files -z -c -o --exclude-standard |
-        while IFS= read -r -d '' file; do
-            if [ -e "$file" ]; then printf '%s\0' "$file"; fi
-        done | tar -C "$root" --null -T - -cf - | tar -C "$dest" -xf -
-}
-
+# The release archives (scripts/release.sh), and with --check the same bytes from two
+# copies of the tree in folders of other names, the DLLs those the Wine suites tested.
 release_checks() {
-    step "release: scripts/release.sh"
-    if ! bash scripts/release.sh build/release >build/release.log 2>&1; then
+    step "release: scripts/release.sh --check"
+    if ! bash scripts/release.sh --check build/release >build/release.log 2>&1; then
         cat build/release.log
         failures+=("release")
         return
     fi
-    tail -5 build/release.log
-    step "release: the same bytes from two copies of the tree in other folders"
-    local tmp copies=() copy problems=()
-    tmp="$(mktemp -d)"
-    copies=("$tmp/alpha-folder/tree-one" "$tmp/beta-folder-longer/tree-number-two")
-    for copy in "${copies[@]}"; do
-        mkdir -p "$(dirname "$copy")"
-        if ! copy_tree "$copy" || ! bash "$copy/scripts/release.sh" >"$copy.log" 2>&1; then
-            cat "$copy.log" 2>/dev/null || true
-            failures+=("release (copy of the tree in $copy)")
-            rm -rf "$tmp"
-            return
-        fi
-        local width dll
-        for width in 32 64; do
-            dll="$copy/build/release-work/win$width/bin/gifimport.dll"
-            for name in "$tmp" "$(basename "$copy")" "$(basename "$(dirname "$copy")")"; do
-                if strings -a "$dll" | grep -q -F "$name"; then
-                    problems+=("the $width-bit DLL built in $copy holds '$name'")
-                fi
-            done
-        done
-    done
-    local zip first second width built
-    zip="$(cd build/release && ls gifimport-*-windows.zip)"
-    first="${copies[0]}" second="${copies[1]}"
-    for width in 32 64; do
-        built="build/release-work/win$width/bin/gifimport.dll"
-        cmp "$first/$built" "$second/$built" || problems+=("the two $width-bit DLLs differ")
-        if [ -f "build/win$width/bin/gifimport.dll" ]; then
-            cmp "$first/$built" "build/win$width/bin/gifimport.dll" ||
-                problems+=("the $width-bit release DLL is not the one the win$width suite tested")
-        fi
-        sha256sum "$first/$built" "$second/$built" | sed "s|$tmp/||"
-    done
-    cmp "$first/build/release/$zip" "$second/build/release/$zip" || problems+=("the two zips differ")
-    cmp "$first/build/release/$zip" "build/release/$zip" ||
-        problems+=("the zip of a copy differs from the one of this tree")
-    rm -rf "$tmp"
-    if [ ${#problems[@]} -ne 0 ]; then
-        printf '%s\n' "${problems[@]}"
-        failures+=("release (reproducibility)")
-    else
-        echo "DLLs and zips identical"
-    fi
+    tail -8 build/release.log
 }
 
 install_packages || { echo "set-up failed"; exit 1; }
 mkdir -p build
 
 format_check
-run_suite "linux" build/linux
+run_suite "linux" linux
 clang_build
-run_suite "linux-sanitizers" build/asan -DGIFIMPORT_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+run_suite "linux-sanitizers" asan
 thread_sanitizer
 step "win32 and win64: preparing Wine"
 prepare_wine
 # Wine's own crashes as a process exits, and its rare failures to start a program at
 # all, are told apart and retried by the runner that the toolchain files give CTest
 # (cmake/wine_run.sh); nothing else is run twice.
-run_suite "win32" build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
-run_suite "win64" build/win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+run_suite "win32" win32
+run_suite "win64" win64
 
 # Each Windows host tool loads only the DLL of its own width and says why it refuses the
 # other one (exit 2).
