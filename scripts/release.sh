@@ -53,7 +53,9 @@ configure() { # build folder, extra cmake arguments...
 }
 configure "$work/win32" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 configure "$work/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-x86_64.cmake"
-configure "$work/linux"
+# Linked with the run paths they are installed with: the install would otherwise write
+# them over the build's, which name the build folder, in a string table of that length.
+configure "$work/linux" -DCMAKE_BUILD_WITH_INSTALL_RPATH=ON
 cmake --build "$work/win32" -j "$jobs" --target gifimport gifimport_import_libraries >/dev/null
 cmake --build "$work/win64" -j "$jobs" --target gifimport gifimport_import_libraries >/dev/null
 cmake --build "$work/linux" -j "$jobs" >/dev/null
