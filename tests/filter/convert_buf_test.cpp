@@ -74,9 +74,10 @@ std::vector<uint8_t> Pixel(const Picture& picture, int32_t x, int32_t y) {
 
 const std::vector<uint8_t> kWhite = {255, 255, 255};
 
-// Colours of entry i in the builder's default tables: red i, green 255 - i, blue 7 i.
-std::vector<uint8_t> BuilderColour(uint32_t i) {
-    return {uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)};
+// Entry i of the builder's default tables as canvas bytes: blue, green, red.
+std::vector<uint8_t> BuilderBgr(uint32_t i) {
+    const BuilderRgb colour = BuilderColour(i);
+    return {colour.blue, colour.green, colour.red};
 }
 
 // One frame filled with a single index, LZW-coded at minimum code size 2.
@@ -102,8 +103,8 @@ TEST_F(ConvertBufToBmpTest, CanvasIsTheScreenGrownToEveryFrame) {
     EXPECT_EQ(a.record.width, 8);
     EXPECT_EQ(a.record.height, 6);
     EXPECT_EQ(a.record.resolution, 96);
-    EXPECT_EQ(Pixel(a, 1, 1), BuilderColour(2));
-    EXPECT_EQ(Pixel(a, 3, 2), BuilderColour(2));
+    EXPECT_EQ(Pixel(a, 1, 1), BuilderBgr(2));
+    EXPECT_EQ(Pixel(a, 3, 2), BuilderBgr(2));
     EXPECT_EQ(Pixel(a, 0, 0), kWhite);
     EXPECT_EQ(Pixel(a, 4, 1), kWhite);
     EXPECT_EQ(Pixel(a, 1, 3), kWhite);
@@ -117,7 +118,7 @@ TEST_F(ConvertBufToBmpTest, CanvasIsTheScreenGrownToEveryFrame) {
     ASSERT_EQ(b.status, FLT_OK);
     EXPECT_EQ(b.record.width, 8);
     EXPECT_EQ(b.record.height, 5);
-    EXPECT_EQ(Pixel(b, 7, 4), BuilderColour(1));
+    EXPECT_EQ(Pixel(b, 7, 4), BuilderBgr(1));
     EXPECT_EQ(Pixel(b, 2, 4), kWhite) << "outside every frame stays white";
     EXPECT_EQ(Pixel(b, 7, 1), kWhite);
 }
@@ -137,7 +138,7 @@ TEST_F(ConvertBufToBmpTest, RowsRunFromTheTopDown) {
     Picture p = Convert(bytes);
     ASSERT_EQ(p.status, FLT_OK);
     for (int32_t y = 0; y < 4; y++)
-        EXPECT_EQ(Pixel(p, 2, y), BuilderColour(uint32_t(y))) << y;
+        EXPECT_EQ(Pixel(p, 2, y), BuilderBgr(uint32_t(y))) << y;
 }
 
 TEST_F(ConvertBufToBmpTest, FramesWithoutALeadingClearCodeDrawAsWithOne) {
@@ -179,8 +180,7 @@ TEST_F(ConvertBufToBmpTest, FramesWithoutALeadingClearCodeDrawAsWithOne) {
         ASSERT_EQ(picture.status, FLT_OK);
         for (uint32_t y = 0; y < kH; y++)
             for (uint32_t x = 0; x < kW; x++)
-                EXPECT_EQ(Pixel(picture, int32_t(x), int32_t(y)),
-                          BuilderColour(expected[y * kW + x]))
+                EXPECT_EQ(Pixel(picture, int32_t(x), int32_t(y)), BuilderBgr(expected[y * kW + x]))
                     << x << ", " << y;
     }
 }
@@ -249,7 +249,7 @@ TEST_F(ConvertBufToBmpTest, PalettesLocalGlobalAndFallback) {
     bytes.push_back(0x3B);
     Picture p = Convert(bytes);
     ASSERT_EQ(p.status, FLT_OK);
-    EXPECT_EQ(Pixel(p, 0, 0), BuilderColour(3));
+    EXPECT_EQ(Pixel(p, 0, 0), BuilderBgr(3));
     EXPECT_EQ(Pixel(p, 2, 0), (std::vector<uint8_t>{51, 0, 0}));
     EXPECT_EQ(Pixel(p, 3, 0), (std::vector<uint8_t>{0, 0, 51}));
 
@@ -263,7 +263,7 @@ TEST_F(ConvertBufToBmpTest, PalettesLocalGlobalAndFallback) {
     Picture q = Convert(mixed);
     ASSERT_EQ(q.status, FLT_OK);
     EXPECT_EQ(Pixel(q, 0, 0), (std::vector<uint8_t>{60, 50, 40}));
-    EXPECT_EQ(Pixel(q, 2, 0), BuilderColour(1));
+    EXPECT_EQ(Pixel(q, 2, 0), BuilderBgr(1));
 }
 
 TEST_F(ConvertBufToBmpTest, DisposalTwoFillsWhiteOnlyWithAGlobalTable) {
@@ -283,7 +283,7 @@ TEST_F(ConvertBufToBmpTest, DisposalTwoFillsWhiteOnlyWithAGlobalTable) {
         bytes.push_back(0x3B);
         Picture p = Convert(bytes);
         ASSERT_EQ(p.status, FLT_OK);
-        std::vector<uint8_t> one = global ? BuilderColour(1) : std::vector<uint8_t>{13, 13, 13};
+        std::vector<uint8_t> one = global ? BuilderBgr(1) : std::vector<uint8_t>{13, 13, 13};
         EXPECT_EQ(Pixel(p, 0, 0), global ? kWhite : one);
         EXPECT_EQ(Pixel(p, 1, 1), global ? kWhite : one);
         EXPECT_EQ(Pixel(p, 2, 2), one);

@@ -67,7 +67,8 @@ struct Canvas {
 // The colour of entry i of the colour tables the fixtures write: globals as the builder
 // writes them, local tables with a colour set of their own.
 Rgb GlobalColour(uint32_t i) {
-    return Rgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+    const BuilderRgb colour = BuilderColour(i);
+    return Rgb{colour.red, colour.green, colour.blue};
 }
 Rgb LocalColour(uint32_t i) {
     return Rgb{uint8_t(200 - i), uint8_t(i * 3), uint8_t(90 + i)};

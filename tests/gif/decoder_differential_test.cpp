@@ -7,6 +7,7 @@
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
 
+#include "tests/support/seeded_random.h"
 #include "tests/support/covered_streams.h"
 #include "tests/support/decoder_comparison.h"
 #include "tests/support/reference_compositor.h"
@@ -28,16 +29,7 @@ namespace {
 // Canvases of the generated streams stay small; the limit only guards mutated headers.
 const uint64_t kMaxCanvasPixels = 1u << 18;
 
-struct Rng {
-    std::mt19937 engine;
-    explicit Rng(uint32_t seed) : engine(seed) {}
-    uint32_t Below(uint32_t bound) {
-        return bound ? uint32_t(engine() % bound) : 0;
-    }
-    bool OneIn(uint32_t n) {
-        return Below(n) == 0;
-    }
-};
+typedef SeededRandom Rng;
 
 // Indices below 2^bits: runs of one index (long strings), short repeated patterns or
 // noise (short strings), so that tables fill at every speed.

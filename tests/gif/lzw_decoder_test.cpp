@@ -3,6 +3,7 @@
 // pixels, damaged data, and round trips through the test encoder.
 #include "gif/lzw_decoder.h"
 
+#include "tests/support/seeded_random.h"
 #include "tests/support/decoder_comparison.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/test_heap.h"
@@ -103,16 +104,7 @@ Bytes DataOrder(const Bytes& display, uint32_t width, uint32_t height, bool inte
     return data;
 }
 
-// A seeded source of test data.
-struct Rng {
-    std::mt19937 engine;
-    uint32_t Bits() {
-        return uint32_t(engine());
-    }
-    uint32_t Below(size_t bound) {
-        return uint32_t(engine() % bound);
-    }
-};
+typedef SeededRandom Rng;
 
 // Random indices below 2^bits, in runs, so that long strings and full tables occur.
 Bytes RandomImage(Rng* rng, size_t size, uint32_t bits) {
@@ -430,7 +422,7 @@ TEST(LzwDecodeFrame, AnIncompleteExtraRowIsCompletedWithZero) {
 TEST(LzwDecodeFrame, BitsLeftAfterTheLastRowAreCodesOverRowZero) {
     // Without an end code, the zero bits that pad the last byte are read as codes 0,
     // written over row 0 from its start; the rest of row 0 becomes index 0.
-    Rng rng{std::mt19937(7)};
+    Rng rng(7);
     int padded = 0;
     for (int iteration = 0; iteration < 60; iteration++) {
         const uint32_t width = 1 + rng.Below(9);
@@ -491,7 +483,7 @@ TEST(LzwDecodeFrame, FullTableFreezesUntilAClearCode) {
 }
 
 TEST(LzwDecodeFrame, EverySubBlockSplitGivesTheSameIndices) {
-    Rng rng{std::mt19937(11)};
+    Rng rng(11);
     const uint32_t width = 61;
     const uint32_t height = 47;
     Bytes image = RandomImage(&rng, width * height, 8);
@@ -514,7 +506,7 @@ TEST(LzwDecodeFrame, EverySubBlockSplitGivesTheSameIndices) {
 }
 
 TEST(LzwDecodeFrame, RoundTripThroughTheEncoder) {
-    Rng rng{std::mt19937(2024)};
+    Rng rng(2024);
     for (uint32_t minCodeSize = 2; minCodeSize <= 8; minCodeSize++) {
         for (bool interlaced : {false, true}) {
             for (int iteration = 0; iteration < 12; iteration++) {
@@ -538,7 +530,7 @@ TEST(LzwDecodeFrame, RoundTripThroughTheEncoder) {
 // of exact size: the decoder must stay inside both (run under AddressSanitizer) and set
 // every byte, whatever the buffer held before.
 TEST(LzwDecodeFrame, DamagedDataStaysInBoundsAndIsDeterministic) {
-    Rng rng{std::mt19937(99)};
+    Rng rng(99);
     for (int iteration = 0; iteration < 3000; iteration++) {
         const uint32_t width = rng.Below(40);
         const uint32_t height = rng.Below(40);

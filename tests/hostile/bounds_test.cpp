@@ -163,12 +163,13 @@ TEST_F(Bounds, AHundredThousandFrames) {
     for (uint32_t pixel = 0; pixel < 4096; pixel++) {
         const uint8_t* bgr = bits + (pixel / 64) * 192 + (pixel % 64) * 3;
         int index = expected[pixel];
-        // The builder's table: entry i is red i, green 255 - i, blue 7 i.
+        // The builder's table, as canvas bytes: blue, green, red.
         uint8_t want[3] = {255, 255, 255};
         if (index >= 0) {
-            want[0] = uint8_t(index * 7);
-            want[1] = uint8_t(255 - index);
-            want[2] = uint8_t(index);
+            const BuilderRgb colour = BuilderColour(uint32_t(index));
+            want[0] = colour.blue;
+            want[1] = colour.green;
+            want[2] = colour.red;
         }
         wrong += std::memcmp(bgr, want, 3) != 0;
     }

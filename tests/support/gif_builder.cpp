@@ -19,15 +19,20 @@ void PutHeader(Bytes& out, uint32_t width, uint32_t height, uint8_t packed, cons
     out.push_back(0);
 }
 
+BuilderRgb BuilderColour(uint32_t i) {
+    return BuilderRgb{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
+}
+
 void PutColourTable(Bytes& out, uint32_t count, const Bytes& colours) {
     if (!colours.empty()) {
         out.insert(out.end(), colours.begin(), colours.end());
         return;
     }
     for (uint32_t i = 0; i < count; i++) {
-        out.push_back(uint8_t(i));
-        out.push_back(uint8_t(255 - i));
-        out.push_back(uint8_t(i * 7));
+        const BuilderRgb colour = BuilderColour(i);
+        out.push_back(colour.red);
+        out.push_back(colour.green);
+        out.push_back(colour.blue);
     }
 }
 

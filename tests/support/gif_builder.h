@@ -23,8 +23,16 @@ void PutU16(Bytes& out, uint32_t value);
 void PutHeader(Bytes& out, uint32_t width, uint32_t height, uint8_t packed,
                const char* signature = "GIF89a");
 
-// count entries of red, green, blue; entry i is (i, 255 - i, i * 7) unless colours
-// (3 bytes an entry) are given.
+// Red, green and blue of entry i of the builder's own colour tables: (i, 255 - i, i * 7).
+struct BuilderRgb {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+BuilderRgb BuilderColour(uint32_t i);
+
+// count entries of red, green, blue; entry i is BuilderColour(i) unless colours (3 bytes
+// an entry) are given.
 void PutColourTable(Bytes& out, uint32_t count, const Bytes& colours = Bytes());
 
 // A graphic control extension with block size 4.

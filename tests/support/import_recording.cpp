@@ -1,6 +1,7 @@
 // The import's recording sequence and the check of its records.
 #include "tests/support/import_recording.h"
 
+#include "tests/support/gif_builder.h"
 #include "tests/support/wmf_bytes.h"
 
 #include <cstring>
@@ -17,8 +18,10 @@ namespace {
 
 HPALETTE MakePalette(std::vector<PALETTEENTRY>* entries) {
     entries->resize(256);
-    for (int i = 0; i < 256; i++)
-        (*entries)[size_t(i)] = PALETTEENTRY{uint8_t(i), uint8_t(255 - i), uint8_t(i * 7), 0};
+    for (int i = 0; i < 256; i++) {
+        const BuilderRgb colour = BuilderColour(uint32_t(i));
+        (*entries)[size_t(i)] = PALETTEENTRY{colour.red, colour.green, colour.blue, 0};
+    }
     Bytes record(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
     LOGPALETTE* logical = reinterpret_cast<LOGPALETTE*>(record.data());
     logical->palVersion = 0x300;
