@@ -7,7 +7,8 @@
 # (decode and compose in the core as the build compiles it, and ConvertBufToBmp +
 # DeleteObject through the loaded module), the DLL / native ratio per file and their
 # geometric mean, then the fixed cost of one call on a 32 x 32 GIF with the system calls
-# the filter makes timed alone. Not part of the tests.
+# the filter makes timed alone, with the Wine server on the same CPU. Not part of the
+# tests.
 # Usage: bash bench/host_run.sh [ROUNDS (default 5)] [FILE NAMES...]
 set -euo pipefail
 
@@ -55,6 +56,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver -k 2>/dev/null || true
 fi
 wineserver -p </dev/null >/dev/null 2>&1 || true # already running: kept
+wineboot </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 winpath() { echo "Z:${1//\//\\}"; }
 
@@ -104,8 +106,22 @@ awk -v order="${names[*]}" '
         printf "\ngeometric mean of the core ratios: %.2f\n", exp(logsum / n)
     }' "$results"
 
+# For the fixed cost the server runs on the benchmark's CPU too: every cursor, GDI and
+# file call is a round trip to it, and on an otherwise idle virtual machine waking a
+# server on another CPU costs several times the call (the cursor calls of one
+# ConvertBufToBmp measured 450-600 us so, 70-80 us with the server beside the program).
+# The files above are timed without it, since the core makes no such calls.
+pin_server() { # CPU list
+    local pid
+    for pid in $(pgrep -x 'wineserver(64)?'); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+            taskset -pc "$1" "$pid" >/dev/null
+        fi
+    done
+}
 echo
 icon="$gifs/icon.gif"
+pin_server "$cpu"
 native_calls="$(taskset -c "$cpu" "$native/bin/host_bench" calls 15 "$icon")"
 dll_calls="$(taskset -c "$cpu" wine "$dll/bin/host_bench.exe" calls 15 "$(winpath "$icon")" | tr -d '\r')"
 echo "fixed cost of one call on a 32 x 32 GIF (us, medians of 15 rounds):"
