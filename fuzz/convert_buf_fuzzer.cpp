@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint32_t n = uint32_t(size);
     static const FilterStatus kAllowed[] = {FLT_OK, FLT_ERR_FORMAT, FLT_ERR_MEMORY};
-    FuzzLiveCounts before = FuzzCountLive();
+    const LiveObjects before = SnapshotLiveObjects();
 
     BmpResult record = {};
     FilterStatus status = ConvertBufToBmp(&record, data, n);

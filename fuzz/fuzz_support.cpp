@@ -4,12 +4,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "filter/dll_main.h"
 #include "filter/filter_api.h"
 #include "gif/gif_stream.h"
 #include "platform/platform_guard.h"
-#include "platform/platform_testing.h"
 
 void FuzzStartFilter() {
     static int started = 0;
@@ -22,26 +22,10 @@ void FuzzStartFilter() {
         FuzzFail("the filter heap cannot be created");
 }
 
-FuzzLiveCounts FuzzCountLive() {
-    FuzzLiveCounts counts;
-    counts.heapBlocks = PlatformLiveHeapBlocks();
-    counts.gdiObjects = PlatformLiveGdiObjects();
-    counts.fileHandles = PlatformLiveFileHandles();
-    counts.globalBlocks = PlatformLiveGlobalBlocks();
-    return counts;
-}
-
-void FuzzExpectNoLeak(const FuzzLiveCounts& before, const char* call) {
-    FuzzLiveCounts after = FuzzCountLive();
-    if (after.heapBlocks != before.heapBlocks || after.gdiObjects != before.gdiObjects ||
-        after.fileHandles != before.fileHandles || after.globalBlocks != before.globalBlocks) {
-        FuzzFail("%s left objects alive: heap blocks %lld -> %lld, GDI objects %lld -> %lld, "
-                 "files %lld -> %lld, global blocks %lld -> %lld",
-                 call, (long long)before.heapBlocks, (long long)after.heapBlocks,
-                 (long long)before.gdiObjects, (long long)after.gdiObjects,
-                 (long long)before.fileHandles, (long long)after.fileHandles,
-                 (long long)before.globalBlocks, (long long)after.globalBlocks);
-    }
+void FuzzExpectNoLeak(const LiveObjects& before, const char* call) {
+    const std::string change = LiveObjectsChange(before, SnapshotLiveObjects());
+    if (!change.empty())
+        FuzzFail("%s left objects alive: %s", call, change.c_str());
 }
 
 void FuzzExpectStatus(FilterStatus status, const FilterStatus* allowed, size_t count,

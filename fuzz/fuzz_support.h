@@ -1,12 +1,13 @@
 // What every fuzz target shares: the filter brought up as its module entry brings it
-// up, leak checks against the platform layer's live-object counters, the input budget
-// that keeps time on parsing rather than on filling memory, and the way a target stops
-// when an input breaks a rule.
+// up, leak checks over the tests' live-object snapshot, the input budget that keeps
+// time on parsing rather than on filling memory, and the way a target stops when an
+// input breaks a rule.
 #ifndef FUZZ_FUZZ_SUPPORT_H
 #define FUZZ_FUZZ_SUPPORT_H
 
 #include "filter/filter_status.h"
 #include "filter/win32.h"
+#include "tests/support/live_objects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,19 +16,9 @@
 // once per process, as loading libgifimport.so does.
 void FuzzStartFilter();
 
-// What the platform layer counts as alive: heap blocks, graphics objects, open files
-// and global memory blocks.
-struct FuzzLiveCounts {
-    int64_t heapBlocks;
-    int64_t gdiObjects;
-    int64_t fileHandles;
-    int64_t globalBlocks;
-};
-FuzzLiveCounts FuzzCountLive();
-
 // Stops the process with a message (and so makes libFuzzer keep the input) when any
-// count differs from before: something the call took was not given back.
-void FuzzExpectNoLeak(const FuzzLiveCounts& before, const char* call);
+// live-object count differs from before: something the call took was not given back.
+void FuzzExpectNoLeak(const LiveObjects& before, const char* call);
 
 // Stops the process when status is not one of the count statuses in allowed.
 void FuzzExpectStatus(FilterStatus status, const FilterStatus* allowed, size_t count,

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const uint32_t n = uint32_t(size);
     static const FilterStatus kAllowed[] = {FLT_OK, FLT_ERR_ARGS, FLT_ERR_FORMAT};
-    FuzzLiveCounts before = FuzzCountLive();
+    const LiveObjects before = SnapshotLiveObjects();
 
     int32_t canvas[2] = {-1, -1};
     int32_t resolution = -1;

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> source(12 + InputPath().size() + 1, 0xEE);
     std::memcpy(source.data() + 12, InputPath().c_str(), InputPath().size() + 1);
     static const FilterStatus kAllowed[] = {FLT_OK, FLT_ERR_ARGS, FLT_ERR_MEMORY};
-    FuzzLiveCounts before = FuzzCountLive();
+    const LiveObjects before = SnapshotLiveObjects();
 
     ImportResult record = {};
     FilterStatus status =

@@ -86,24 +86,6 @@ bool OneOf(FilterStatus status, std::initializer_list<FilterStatus> allowed) {
     return std::find(allowed.begin(), allowed.end(), status) != allowed.end();
 }
 
-// What the module holds: its heap blocks, its GDI objects and, natively, open files.
-struct Live {
-    int64_t heapBlocks, gdiObjects, files;
-    bool operator==(const Live& other) const {
-        return heapBlocks == other.heapBlocks && gdiObjects == other.gdiObjects &&
-               files == other.files;
-    }
-};
-
-Live CountLive() {
-#ifdef _WIN32
-    const int64_t files = 0;
-#else
-    const int64_t files = PlatformLiveFileHandles();
-#endif
-    return Live{LiveModuleHeapBlocks(), LiveModuleGdiObjects(), files};
-}
-
 typedef ModuleTest RegressReplayTest;
 
 TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBehind) {
@@ -117,12 +99,13 @@ TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBeh
         ASSERT_FALSE(bytes.empty());
         const uint32_t size = uint32_t(bytes.size());
 
-        Live before = CountLive();
+        const LiveObjects before = LiveModuleObjects();
         int32_t canvas[2] = {-1, -1};
         int32_t resolution = -1;
         FilterStatus info = filter.getImageInfo(bytes.data(), size, canvas, &resolution);
         EXPECT_TRUE(OneOf(info, {FLT_OK, FLT_ERR_ARGS, FLT_ERR_FORMAT})) << info;
-        EXPECT_TRUE(CountLive() == before) << "GetImageInfo left objects alive";
+        EXPECT_EQ(LiveObjectsChange(before, LiveModuleObjects()), "")
+            << "GetImageInfo left objects alive";
 
         BmpResult bmp = {};
         FilterStatus converted = filter.convertBufToBmp(&bmp, bytes.data(), size);
@@ -137,7 +120,8 @@ TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBeh
         } else {
             EXPECT_EQ(bmp.bitmap, nullptr);
         }
-        EXPECT_TRUE(CountLive() == before) << "ConvertBufToBmp left objects alive";
+        EXPECT_EQ(LiveObjectsChange(before, LiveModuleObjects()), "")
+            << "ConvertBufToBmp left objects alive";
 
         const Bytes source = SourceFor(path);
         ImportResult imported = {};
@@ -155,7 +139,8 @@ TEST_F(RegressReplayTest, EveryInputGivesAStatusOfItsContractAndLeavesNothingBeh
             EXPECT_NE(imported.metafile, nullptr);
             ReleaseHostMetafile(imported.metafile);
         }
-        EXPECT_TRUE(CountLive() == before) << "ImportGR left objects alive";
+        EXPECT_EQ(LiveObjectsChange(before, LiveModuleObjects()), "")
+            << "ImportGR left objects alive";
         EXPECT_TRUE(CanOpenForWriting(path)) << "the file is still open";
     }
 }

@@ -15,8 +15,6 @@
 #ifdef _WIN32
 #include <psapi.h>
 #else
-#include "platform/platform_testing.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
@@ -206,30 +204,23 @@ std::string WriteHostileFile(const std::string& name, const Bytes& bytes) {
 }
 
 ProcessFigures MeasureProcess() {
-    ProcessFigures figures = {-1, -1, -1, -1, -1, -1, 0};
+    ProcessFigures figures;
 #ifdef _WIN32
     figures.bytesInUse = PrivateBytes();
     figures.handles = HandleFigure();
 #else
     figures.bytesInUse = ProcessMemoryInUse();
     figures.handles = ProcessHandleFigure();
-    figures.files = PlatformLiveFileHandles();
-    figures.globalBlocks = PlatformLiveGlobalBlocks();
 #endif
-    figures.heapBlocks = LiveModuleHeapBlocks();
-    figures.gdiObjects = LiveModuleGdiObjects();
+    figures.live = LiveModuleObjects();
     figures.cursorCount = CursorDisplayCount();
     return figures;
 }
 
 std::string Describe(const ProcessFigures& f) {
-    char text[240];
-    std::snprintf(text, sizeof(text),
-                  "bytes in use %lld, handles %lld, module heap blocks %lld, GDI objects %lld, "
-                  "files %lld, global blocks %lld, cursor count %d",
+    char text[80];
+    std::snprintf(text, sizeof(text), "bytes in use %lld, handles %lld, cursor count %d, ",
                   static_cast<long long>(f.bytesInUse), static_cast<long long>(f.handles),
-                  static_cast<long long>(f.heapBlocks), static_cast<long long>(f.gdiObjects),
-                  static_cast<long long>(f.files), static_cast<long long>(f.globalBlocks),
                   f.cursorCount);
-    return text;
+    return text + DescribeLiveObjects(f.live);
 }

@@ -8,6 +8,7 @@
 #include "filter/filter_api.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/import_source.h"
+#include "tests/support/live_objects.h"
 
 #include <cstdint>
 #include <string>
@@ -66,16 +67,12 @@ uint64_t Digest(const uint8_t* bytes, size_t size, uint64_t seed = 1469598103934
 
 // Process figures: bytes in use (Windows: committed private memory; Linux: the C heap's
 // bytes in use), handles (Windows: the handle count, or under Wine the next handle value;
-// Linux: open descriptors), and
-// the module's live heap blocks and GDI objects. On Linux also the platform layer's
-// open files and global blocks; -1 where a figure is not available.
+// Linux: open descriptors; -1 where not available), the live-object snapshot with the
+// module's heap, and the wait cursor's display count.
 struct ProcessFigures {
     int64_t bytesInUse;
     int64_t handles;
-    int64_t heapBlocks;
-    int64_t gdiObjects;
-    int64_t files;
-    int64_t globalBlocks;
+    LiveObjects live;
     int cursorCount;
 };
 ProcessFigures MeasureProcess();

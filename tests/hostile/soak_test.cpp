@@ -55,10 +55,7 @@ TEST_F(Soak, TenThousandMixedCallsLeaveTheProcessAsItWas) {
     EXPECT_EQ(differing, 0u) << firstDifference;
     EXPECT_EQ(after.bytesInUse, before.bytesInUse);
     EXPECT_EQ(after.handles, before.handles);
-    EXPECT_EQ(after.heapBlocks, before.heapBlocks);
-    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
-    EXPECT_EQ(after.files, before.files);
-    EXPECT_EQ(after.globalBlocks, before.globalBlocks);
+    EXPECT_EQ(LiveObjectsChange(before.live, after.live), "");
     EXPECT_EQ(after.cursorCount, before.cursorCount);
     ReleaseMixedCalls(&calls);
 }

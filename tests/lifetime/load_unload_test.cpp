@@ -7,6 +7,7 @@
 #include "tests/support/byte_files.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/import_source.h"
+#include "tests/support/live_objects.h"
 #include "tests/support/process_figures.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,6 @@
 
 #ifdef _WIN32
 #include "tests/support/gdi_counter.h"
-#else
-#include "platform/platform_testing.h"
 #endif
 
 namespace {
@@ -27,37 +26,20 @@ const int kWarmUpRounds = 20;
 const int kRounds = 500;
 
 struct Figures {
-    int64_t handles;    // Windows: the next free handle value; Linux: open descriptors
-    int64_t bytes;      // Windows: committed private memory; Linux: the C heap's bytes
-    int64_t heaps;      // process heaps; natively the platform layer's live heaps
-    int64_t gdiObjects; // graphics objects the module made and did not delete or hand over
-    int64_t heapBlocks; // natively: live blocks of every platform heap
+    int64_t handles;  // Windows: the next free handle value; Linux: open descriptors
+    int64_t bytes;    // Windows: committed private memory; Linux: the C heap's bytes
+    LiveObjects live; // under Windows the counted module's GDI objects and the heaps
 };
 
 Figures Measure() {
-    Figures f = {};
-    f.handles = ProcessHandleFigure();
-    f.bytes = ProcessMemoryInUse();
-#ifdef _WIN32
-    f.heaps = int64_t(GetProcessHeaps(0, nullptr));
-    f.gdiObjects = LiveGdiObjectsOfModule();
-    f.heapBlocks = -1;
-#else
-    f.heaps = PlatformLiveHeaps();
-    f.gdiObjects = PlatformLiveGdiObjects();
-    f.heapBlocks = PlatformLiveHeapBlocks();
-#endif
-    return f;
+    return Figures{ProcessHandleFigure(), ProcessMemoryInUse(), SnapshotLiveObjects()};
 }
 
 std::string Describe(const Figures& f) {
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "handles %lld, bytes %lld, heaps %lld, GDI objects %lld, heap blocks %lld",
-                  static_cast<long long>(f.handles), static_cast<long long>(f.bytes),
-                  static_cast<long long>(f.heaps), static_cast<long long>(f.gdiObjects),
-                  static_cast<long long>(f.heapBlocks));
-    return text;
+    char text[80];
+    std::snprintf(text, sizeof text, "handles %lld, bytes %lld, ",
+                  static_cast<long long>(f.handles), static_cast<long long>(f.bytes));
+    return text + DescribeLiveObjects(f.live);
 }
 
 // One round: load, one successful import whose metafile the host deletes, unload.
@@ -114,10 +96,8 @@ TEST(LoadUnload, FiveHundredRoundsLeaveNothingBehind) {
                 kRounds, Describe(after).c_str());
     EXPECT_EQ(after.handles, warm.handles);
     EXPECT_EQ(after.bytes, warm.bytes);
-    EXPECT_EQ(after.heaps, warm.heaps);
-    EXPECT_EQ(after.gdiObjects, warm.gdiObjects);
-    EXPECT_EQ(after.gdiObjects, 0);
-    EXPECT_EQ(after.heapBlocks, warm.heapBlocks);
+    EXPECT_EQ(LiveObjectsChange(warm.live, after.live), "");
+    EXPECT_EQ(after.live.gdiObjects, 0);
     std::remove(path.c_str());
 }
 

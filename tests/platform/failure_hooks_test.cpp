@@ -64,7 +64,7 @@ void FailNext(const char* call) {
 }
 
 void FileCalls() {
-    const LiveCounts start = CountLive();
+    const LiveObjects start = SnapshotLiveObjects();
     FailNext("CreateFileA");
     SetLastError(NO_ERROR);
     EXPECT_EQ(OpenTestFile(), INVALID_HANDLE_VALUE);
@@ -96,7 +96,7 @@ void FileCalls() {
 }
 
 void BitmapCalls() {
-    const LiveCounts start = CountLive();
+    const LiveObjects start = SnapshotLiveObjects();
     uint8_t sentinel = 0;
     uint8_t* bits = &sentinel;
     FailNext("CreateDIBSection");
@@ -118,7 +118,7 @@ void BitmapCalls() {
 }
 
 void PaletteCalls() {
-    const LiveCounts start = CountLive();
+    const LiveObjects start = SnapshotLiveObjects();
     FailNext("GetStockObject");
     EXPECT_EQ(GetStockObject(DEFAULT_PALETTE), nullptr);
     FailNext("CreatePalette");
@@ -143,7 +143,7 @@ void PaletteCalls() {
 }
 
 void DeviceContextCalls() {
-    const LiveCounts start = CountLive();
+    const LiveObjects start = SnapshotLiveObjects();
     FailNext("CreateCompatibleDC");
     EXPECT_EQ(CreateCompatibleDC(nullptr), nullptr);
     EXPECT_EQ(PlatformLiveMemoryDcs(), start.memoryDcs);
@@ -179,7 +179,7 @@ void DeviceContextCalls() {
 }
 
 void MetafileCalls() {
-    const LiveCounts start = CountLive();
+    const LiveObjects start = SnapshotLiveObjects();
     FailNext("CreateMetaFileA");
     EXPECT_EQ(CreateMetaFileA(nullptr), nullptr);
     EXPECT_EQ(PlatformLiveMetafileDcs(), start.metafileDcs);
@@ -229,11 +229,10 @@ TEST_F(FailureHooks, EachCallFailsAsTheRealOneDoes) {
     };
     for (const Group& group : kGroups) {
         SCOPED_TRACE(group.what);
-        LiveCounts before = CountLive();
+        const LiveObjects before = SnapshotLiveObjects();
         group.calls();
         EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
-        LiveCounts after = CountLive();
-        EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0) << "objects left behind";
+        EXPECT_EQ(LiveObjectsChange(before, SnapshotLiveObjects()), "") << "objects left behind";
     }
     std::remove(kFile);
 }

@@ -65,19 +65,18 @@ const FilterModule& LoadedFilter() {
 int64_t LiveModuleHeapBlocks() {
     LoadedFilter();
 #ifdef _WIN32
-    if (!g_moduleHeap)
-        return -1;
-    int64_t busy = 0;
-    PROCESS_HEAP_ENTRY entry = {};
-    HeapLock(g_moduleHeap);
-    while (HeapWalk(g_moduleHeap, &entry)) {
-        if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY)
-            busy++;
-    }
-    HeapUnlock(g_moduleHeap);
-    return busy;
+    return LiveHeapBlocks(g_moduleHeap);
 #else
-    return PlatformLiveHeapBlocks();
+    return LiveHeapBlocks(nullptr);
+#endif
+}
+
+LiveObjects LiveModuleObjects() {
+    LoadedFilter();
+#ifdef _WIN32
+    return SnapshotLiveObjects(g_moduleHeap);
+#else
+    return SnapshotLiveObjects();
 #endif
 }
 

@@ -5,6 +5,7 @@
 #define TESTS_SUPPORT_LOADED_FILTER_H
 
 #include "host/filter_module.h"
+#include "tests/support/live_objects.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,9 @@ const FilterModule& LoadedFilter();
 
 // Blocks of the module's private heap now in use.
 int64_t LiveModuleHeapBlocks();
+
+// The live-object snapshot, under Windows with the module's heap as the heap counted.
+LiveObjects LiveModuleObjects();
 
 // GDI objects the module created and neither deleted nor handed over.
 int64_t LiveModuleGdiObjects();

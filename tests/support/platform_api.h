@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/dib_section.h"
+#include "tests/support/live_objects.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,24 +32,13 @@ void FillPixels(uint8_t* bits, int32_t width, int32_t height, uint8_t tag);
 // The bytes of a metafile, as GetMetaFileBitsEx gives them.
 Bytes MetafileBytes(HMETAFILE metafile);
 
-// Live objects and handles of our platform layer; all 0 under Wine, which has no counters.
-struct LiveCounts {
-    int64_t bitmaps;
-    int64_t palettes;
-    int64_t memoryDcs;
-    int64_t metafileDcs;
-    int64_t metafiles;
-    int64_t files;
-};
-LiveCounts CountLive();
-
-// Checks, natively, that a test leaves the counts as it found them and clears any
+// Checks, natively, that a test leaves the live objects as it found them and clears any
 // failure it left armed.
 class PlatformTest : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    LiveCounts before_ = {};
+    LiveObjects before_ = {};
 };
 
 #endif

@@ -23,31 +23,17 @@ Bytes MetafileBytes(HMETAFILE metafile) {
     return bytes;
 }
 
-LiveCounts CountLive() {
-#ifdef _WIN32
-    return LiveCounts{};
-#else
-    return LiveCounts{PlatformLiveBitmaps(),   PlatformLivePalettes(),
-                      PlatformLiveMemoryDcs(), PlatformLiveMetafileDcs(),
-                      PlatformLiveMetafiles(), PlatformLiveFileHandles()};
-#endif
-}
-
 void PlatformTest::SetUp() {
-    before_ = CountLive();
+    before_ = SnapshotLiveObjects();
 }
 
 void PlatformTest::TearDown() {
 #ifndef _WIN32
     EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
-    LiveCounts after = CountLive();
-    EXPECT_EQ(after.bitmaps, before_.bitmaps) << "bitmaps left alive";
-    EXPECT_EQ(after.palettes, before_.palettes) << "palettes left alive";
-    EXPECT_EQ(after.memoryDcs, before_.memoryDcs) << "memory device contexts left alive";
-    EXPECT_EQ(after.metafileDcs, before_.metafileDcs) << "metafile device contexts left open";
-    EXPECT_EQ(after.metafiles, before_.metafiles) << "metafiles left alive";
-    EXPECT_EQ(after.files, before_.files) << "file handles left open";
-    EXPECT_EQ(PlatformLiveGdiObjects(), before_.bitmaps + before_.palettes + before_.memoryDcs +
-                                            before_.metafileDcs + before_.metafiles);
+    const LiveObjects after = SnapshotLiveObjects();
+    EXPECT_EQ(LiveObjectsChange(before_, after), "") << "objects left alive or lost";
+    EXPECT_EQ(after.gdiObjects, before_.bitmaps + before_.palettes + before_.memoryDcs +
+                                    before_.metafileDcs + before_.metafiles)
+        << "the GDI objects are the sum of their kinds";
 #endif
 }
