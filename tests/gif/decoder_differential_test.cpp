@@ -12,6 +12,7 @@
 #include "tests/support/decoder_comparison.h"
 #include "tests/support/reference_compositor.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_data_frame.h"
 #include "tests/support/parsed_stream.h"
 #include "tests/support/test_heap.h"
 
@@ -228,30 +229,6 @@ std::string Hex(const Bytes& bytes) {
     return text;
 }
 
-// One frame as the stream walk leaves it, its image data in an allocation of exactly
-// the chain's size.
-struct FrameUnderTest {
-    uint8_t descriptor[9];
-    std::vector<uint8_t> chain;
-    GifFrame frame;
-};
-
-void SetUpFrame(FrameUnderTest* t, uint32_t width, uint32_t height, uint32_t minCodeSize,
-                bool interlaced, const Bytes& chain) {
-    std::memset(t->descriptor, 0, sizeof(t->descriptor));
-    t->descriptor[4] = uint8_t(width);
-    t->descriptor[5] = uint8_t(width >> 8);
-    t->descriptor[6] = uint8_t(height);
-    t->descriptor[7] = uint8_t(height >> 8);
-    t->chain = chain;
-    std::memset(&t->frame, 0, sizeof(t->frame));
-    t->frame.descriptor = t->descriptor;
-    t->frame.lzwCodeSize = uint8_t(minCodeSize);
-    t->frame.transparentIndex = -1;
-    t->frame.interlaced = interlaced ? 1 : 0;
-    t->frame.imageData = t->chain.data();
-}
-
 TEST(DecoderDifferential, FramesOfHandPickedShapes) {
     // Each case is a frame shape and a kind of data where the fast decoder takes a
     // different road from the reference, or hands the frame back to it.
@@ -278,8 +255,8 @@ TEST(DecoderDifferential, FramesOfHandPickedShapes) {
         Bytes chain;
         PutSubBlocksSized(chain, PackCodes(LzwCodesAtWidths(c.values, c.minCodeSize % 12)),
                           {2, 255});
-        FrameUnderTest t;
-        SetUpFrame(&t, c.width, c.height, c.minCodeSize, c.interlaced, chain);
+        ImageDataFrame t;
+        SetUpImageDataFrame(&t, chain, c.minCodeSize, c.width, c.height, c.interlaced);
         Difference difference;
         EXPECT_TRUE(CompareFrameDecoding(&t.frame, &difference)) << difference.what;
     }
@@ -339,8 +316,9 @@ TEST(DecoderDifferential, FullTablesGoOnFrozenAsInTheReference) {
         const bool exact = rng.OneIn(2);
         const uint32_t width = exact ? uint32_t(indices) : 64;
         const uint32_t height = exact ? 1 : uint32_t(indices / 64 + 2);
-        FrameUnderTest t;
-        SetUpFrame(&t, width, height, minCodeSize, !exact && rng.OneIn(2), chain);
+        const bool interlaced = !exact && rng.OneIn(2);
+        ImageDataFrame t;
+        SetUpImageDataFrame(&t, chain, minCodeSize, width, height, interlaced);
         // The fast decoder must take this data itself, not hand it to the stepwise one.
         Bytes out(size_t(width) * height);
         size_t produced = 0;
@@ -359,12 +337,14 @@ TEST(DecoderDifferential, RandomFramesDecodeAsTheReference) {
         const uint32_t width = 1 + rng.Below(rng.OneIn(6) ? 300 : 40);
         const uint32_t height = 1 + rng.Below(rng.OneIn(6) ? 200 : 40);
         const uint32_t minCodeSize = RandomMinCodeSize(&rng, 1 + rng.Below(8));
-        FrameUnderTest t;
-        SetUpFrame(&t, width, height, minCodeSize, rng.OneIn(3),
-                   RandomImageData(&rng, minCodeSize, width, height));
+        // Drawn one after the other, so that every compiler makes the same frames.
+        const Bytes chain = RandomImageData(&rng, minCodeSize, width, height);
+        const bool interlaced = rng.OneIn(3);
+        ImageDataFrame t;
+        SetUpImageDataFrame(&t, chain, minCodeSize, width, height, interlaced);
         Difference difference;
         if (!CompareFrameDecoding(&t.frame, &difference)) {
-            ADD_FAILURE() << "frame " << i << ": " << difference.what << "\nchain " << Hex(t.chain);
+            ADD_FAILURE() << "frame " << i << ": " << difference.what << "\nchain " << Hex(chain);
             return;
         }
     }

@@ -9,6 +9,7 @@
 #include "gif/shuffled_word_rows.h"
 
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_data_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,13 @@ std::string Show(const Bytes& bytes) {
     return text;
 }
 
-struct FastFrame {
-    uint8_t descriptor[9];
+// A frame over codes of the given values packed at their widths, in sub-blocks of 3
+// bytes. Its size is not the decoder's to read: the capacity passed with it bounds the
+// output.
+void SetUpFrame(ImageDataFrame* t, uint32_t minCodeSize, const std::vector<uint32_t>& values) {
     Bytes chain;
-    GifFrame frame;
-};
-
-void SetUpFrame(FastFrame* t, uint32_t minCodeSize, const std::vector<uint32_t>& values) {
-    std::memset(t->descriptor, 0, sizeof(t->descriptor));
-    PutSubBlocks(t->chain, PackCodes(LzwCodesAtWidths(values, minCodeSize % 12)), 3);
-    std::memset(&t->frame, 0, sizeof(t->frame));
-    t->frame.descriptor = t->descriptor;
-    t->frame.lzwCodeSize = uint8_t(minCodeSize);
-    t->frame.transparentIndex = -1;
-    t->frame.imageData = t->chain.data();
+    PutSubBlocks(chain, PackCodes(LzwCodesAtWidths(values, minCodeSize % 12)), 3);
+    SetUpImageDataFrame(t, chain, minCodeSize, 0, 0, false);
 }
 
 TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
@@ -72,7 +66,7 @@ TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
         // Alike in a buffer of exactly the frame's size and in one with room after it.
         for (size_t room : {size_t(0), kDecodeRoom}) {
             SCOPED_TRACE(std::string(c.what) + (room ? ", with room" : ""));
-            FastFrame t;
+            ImageDataFrame t;
             SetUpFrame(&t, c.minCodeSize, c.values);
             Bytes out(c.capacity + room, 0xEE);
             size_t produced = 99;
@@ -95,21 +89,18 @@ TEST(LzwFastDecoder, LongStringsNearTheEndOfTheOutput) {
         SCOPED_TRACE(size);
         Bytes chain;
         PutSubBlocks(chain, LzwEncode(Bytes(size, 3), 2));
-        GifFrame frame = {};
-        uint8_t descriptor[9] = {};
-        frame.descriptor = descriptor;
-        frame.lzwCodeSize = 2;
-        frame.imageData = chain.data();
+        ImageDataFrame t;
+        SetUpImageDataFrame(&t, chain, 2, 0, 0, false);
         for (size_t room : {size_t(0), kDecodeRoom}) {
             SCOPED_TRACE(room);
             Bytes out(size + room, 0xEE);
             size_t produced = 0;
-            ASSERT_EQ(DecodeFrameInDataOrder(&frame, out.data(), size, room, &produced), 1);
+            ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size, room, &produced), 1);
             EXPECT_EQ(produced, size);
             EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(size))), Show(Bytes(size, 3)));
             // A frame one index smaller holds fewer indices than the data gives, also when
             // the last string would fit into the room.
-            EXPECT_EQ(DecodeFrameInDataOrder(&frame, out.data(), size - 1, room, &produced), 0);
+            EXPECT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size - 1, room, &produced), 0);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "tests/support/seeded_random.h"
 #include "tests/support/decoder_comparison.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_data_frame.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
@@ -21,32 +22,6 @@ namespace {
 
 typedef std::vector<uint32_t> Values;
 
-// One frame whose image data (a sub-block chain with its terminator) is held in an
-// allocation of exactly its size, so that a read past the terminator lands outside it
-// and AddressSanitizer reports it.
-struct TestFrame {
-    uint8_t descriptor[9];
-    std::unique_ptr<uint8_t[]> data;
-    GifFrame frame;
-};
-
-void SetUpFrame(TestFrame* t, const Bytes& chain, uint32_t minCodeSize, uint32_t width,
-                uint32_t height, bool interlaced) {
-    std::memset(t->descriptor, 0, sizeof(t->descriptor));
-    t->descriptor[4] = uint8_t(width & 0xFF);
-    t->descriptor[5] = uint8_t(width >> 8);
-    t->descriptor[6] = uint8_t(height & 0xFF);
-    t->descriptor[7] = uint8_t(height >> 8);
-    t->data.reset(new uint8_t[chain.size()]);
-    std::copy(chain.begin(), chain.end(), t->data.get());
-    std::memset(&t->frame, 0, sizeof(t->frame));
-    t->frame.descriptor = t->descriptor;
-    t->frame.lzwCodeSize = uint8_t(minCodeSize);
-    t->frame.transparentIndex = -1;
-    t->frame.interlaced = interlaced ? 1 : 0;
-    t->frame.imageData = chain.empty() ? nullptr : t->data.get();
-}
-
 RowCursor CursorOver(uint8_t* buffer, uint32_t width, uint32_t height, bool interlaced) {
     return StartRowCursor(buffer, int32_t(width), int32_t(height), interlaced ? 1 : 0);
 }
@@ -58,8 +33,8 @@ RowCursor CursorOver(uint8_t* buffer, uint32_t width, uint32_t height, bool inte
 // fixed expectation of a test that decodes through here pins all of them.
 Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint32_t height,
                   bool interlaced = false, uint8_t fill = TEST_HEAP_FILL) {
-    TestFrame t;
-    SetUpFrame(&t, chain, minCodeSize, width, height, interlaced);
+    ImageDataFrame t;
+    SetUpImageDataFrame(&t, chain, minCodeSize, width, height, interlaced);
     size_t size = size_t(width) * height;
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[size]);
     std::memset(buffer.get(), fill, size);
@@ -135,10 +110,10 @@ TEST(LzwReadCode, CodesRunAcrossBytesAndSubBlocks) {
     ASSERT_EQ(packed.size(), 10u);
     for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(255)}) {
         SCOPED_TRACE("sub-blocks of " + std::to_string(chunk));
-        TestFrame t;
+        ImageDataFrame t;
         Bytes chain;
         PutSubBlocks(chain, packed, chunk);
-        SetUpFrame(&t, chain, 2, 1, 1, false);
+        SetUpImageDataFrame(&t, chain, 2, 1, 1, false);
         LzwDecoder decoder;
         std::memset(&decoder, 0, sizeof(decoder));
         decoder.endCode = 0x1FFF; // no code of 12 bits can read as this
@@ -178,8 +153,8 @@ TEST(LzwReadCode, DataEndingInsideOrBetweenCodes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestFrame t;
-        SetUpFrame(&t, c.chain, 2, 1, 1, false);
+        ImageDataFrame t;
+        SetUpImageDataFrame(&t, c.chain, 2, 1, 1, false);
         LzwDecoder decoder;
         std::memset(&decoder, 0, sizeof(decoder));
         decoder.endCode = 0x1FFF;
@@ -304,9 +279,9 @@ TEST(LzwDecodeFrame, EmptyFramesAreNeitherWrittenNorRead) {
     const Case cases[] = {{0, 5, false}, {5, 0, false}, {0, 0, false}, {0, 5, true}, {5, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        TestFrame t;
+        ImageDataFrame t;
         // No image data at all: reading it would fault.
-        SetUpFrame(&t, Bytes(), 2, c.width, c.height, c.interlaced);
+        SetUpImageDataFrame(&t, Bytes(), 2, c.width, c.height, c.interlaced);
         uint8_t sentinel[8];
         std::memset(sentinel, 0x5A, sizeof(sentinel));
         RowCursor cursor = CursorOver(sentinel, c.width, c.height, c.interlaced);
