@@ -2,13 +2,13 @@
 #include "gif/gif_stream.h"
 
 #include "tests/support/gif_builder.h"
+#include "tests/support/seeded_random.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -582,25 +582,25 @@ TEST_F(GifStreamTest, RandomAndMutatedStreamsStayInBounds) {
     PutExtension(seed, 0xFE, Bytes(40, 'c'));
     PutTinyImage(seed, 2, 2, 8, 8, 0x40);
     seed.push_back(0x3B);
-    std::mt19937 random(12345);
+    SeededRandom random(12345);
     for (int round = 0; round < 20000; round++) {
         Bytes bytes = seed;
-        int edits = 1 + int(random() % 8);
+        int edits = 1 + int(random.Below(8));
         for (int e = 0; e < edits; e++) {
-            size_t at = 6 + random() % (bytes.size() - 6);
-            switch (random() % 3) {
+            size_t at = 6 + random.Below(bytes.size() - 6);
+            switch (random.Below(3)) {
             case 0:
-                bytes[at] = uint8_t(random());
+                bytes[at] = uint8_t(random.Bits());
                 break;
             case 1:
                 bytes.erase(bytes.begin() + long(at));
                 break;
             default:
-                bytes.insert(bytes.begin() + long(at), uint8_t(random()));
+                bytes.insert(bytes.begin() + long(at), uint8_t(random.Bits()));
                 break;
             }
         }
-        bytes.resize(random() % (bytes.size() + 1));
+        bytes.resize(random.Below(bytes.size() + 1));
         // AddressSanitizer reports any read past the copy's end; the walk with records
         // and the one without agree on everything but the list.
         Parsed p;

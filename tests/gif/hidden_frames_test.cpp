@@ -10,11 +10,11 @@
 #include "tests/support/covered_streams.h"
 #include "tests/support/gif_builder.h"
 #include "tests/support/parsed_stream.h"
+#include "tests/support/seeded_random.h"
 #include "tests/support/test_heap.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,7 +238,7 @@ TEST(HiddenFrames, TheIndexLimitBoundsWhatTheDecoderGives) {
     // For every minimum code size, hostile code values (every code up to 4095, clear and
     // end codes among them) give no index at or above the limit, and the largest
     // literal gives the index just below it.
-    std::mt19937 rng(18);
+    SeededRandom rng(18);
     for (uint32_t size = 0; size < 14; size++) {
         SCOPED_TRACE("minimum code size " + std::to_string(size));
         const uint32_t width = size % 12;
@@ -252,8 +252,7 @@ TEST(HiddenFrames, TheIndexLimitBoundsWhatTheDecoderGives) {
         for (int round = 0; round < 20; round++) {
             std::vector<uint32_t> values = {clear, round == 0 ? clear - 1 : 0};
             for (int i = 0; i < 400; i++)
-                values.push_back(uint32_t(rng() % 4096) %
-                                 (round < 10 ? clear + 2 + uint32_t(i) : 4096));
+                values.push_back(rng.Below(4096) % (round < 10 ? clear + 2 + uint32_t(i) : 4096));
             Bytes chain;
             PutSubBlocks(chain, PackCodes(LzwCodesAtWidths(values, width)));
             frame.imageData = chain.data();
@@ -272,15 +271,15 @@ TEST(HiddenFrames, TheIndexLimitBoundsWhatTheDecoderGives) {
 }
 
 TEST(HiddenFrames, GeneratedStreamsAgreeWithThePixelSearch) {
-    std::mt19937 rng(1802);
+    SeededRandom rng(1802);
     int withHidden = 0;
     for (int i = 0; i < 4000; i++) {
-        std::vector<uint8_t> choices(20 + rng() % 200);
+        std::vector<uint8_t> choices(20 + rng.Below(200));
         for (uint8_t& b : choices)
-            b = uint8_t(rng());
+            b = uint8_t(rng.Bits());
         Bytes stream = CoveredStreamFromChoices(choices.data(), choices.size());
         if (i % 2 == 1 && !stream.empty())
-            stream[13 + rng() % (stream.size() - 13)] ^= uint8_t(1u << (rng() % 8));
+            stream[13 + rng.Below(stream.size() - 13)] ^= uint8_t(1u << rng.Below(8));
         Difference difference;
         int hidden = 0;
         ASSERT_TRUE(
