@@ -9,6 +9,7 @@
 
 #include "tests/support/covered_streams.h"
 #include "tests/support/gif_builder.h"
+#include "tests/support/image_data_frame.h"
 #include "tests/support/parsed_stream.h"
 #include "tests/support/seeded_random.h"
 #include "tests/support/test_heap.h"
@@ -243,22 +244,18 @@ TEST(HiddenFrames, TheIndexLimitBoundsWhatTheDecoderGives) {
         SCOPED_TRACE("minimum code size " + std::to_string(size));
         const uint32_t width = size % 12;
         const uint32_t clear = 1u << width;
-        uint8_t descriptor[9] = {0, 0, 0, 0, 64, 0, 16, 0, 0};
-        GifFrame frame = {};
-        frame.descriptor = descriptor;
-        frame.lzwCodeSize = uint8_t(size);
-        frame.transparentIndex = -1;
-        const uint32_t limit = FrameIndexLimit(&frame);
         for (int round = 0; round < 20; round++) {
             std::vector<uint32_t> values = {clear, round == 0 ? clear - 1 : 0};
             for (int i = 0; i < 400; i++)
                 values.push_back(rng.Below(4096) % (round < 10 ? clear + 2 + uint32_t(i) : 4096));
             Bytes chain;
             PutSubBlocks(chain, PackCodes(LzwCodesAtWidths(values, width)));
-            frame.imageData = chain.data();
+            ImageDataFrame frame;
+            SetUpImageDataFrame(&frame, chain, size, 64, 16, false);
+            const uint32_t limit = FrameIndexLimit(&frame.frame);
             std::vector<uint8_t> indices(64 * 16);
             RowCursor cursor = StartRowCursor(indices.data(), 64, 16, 0);
-            DecodeFrame(&frame, &cursor);
+            DecodeFrame(&frame.frame, &cursor);
             uint32_t largest = 0;
             for (uint8_t index : indices)
                 largest = std::max<uint32_t>(largest, index);
