@@ -456,8 +456,7 @@ TEST_F(ImportGRTest, PlatformFailures) {
         const Case* c = FindCase(cases, call);
         if (!c)
             continue;
-        const int64_t files = PlatformLiveFileHandles();
-        const int64_t gdi = LiveModuleGdiObjects();
+        const LiveObjects before = LiveModuleObjects();
         PlatformFailCall(c->call, c->skip);
         Imported imported = Import(path);
         EXPECT_EQ(PlatformClearFailures(), 0) << "the call was not made";
@@ -472,10 +471,19 @@ TEST_F(ImportGRTest, PlatformFailures) {
             EXPECT_EQ(imported.record.metafile,
                       c->metafileNull ? nullptr : reinterpret_cast<HMETAFILE>(0x7777));
         }
-        EXPECT_EQ(PlatformLiveFileHandles(), files + c->filesLeft);
-        EXPECT_EQ(LiveModuleGdiObjects(), gdi + c->objectsLeft);
-        // An object a failed deletion left alive is not the import's leak.
-        gdiObjects += c->objectsLeft;
+        const LiveObjects after = LiveModuleObjects();
+        EXPECT_EQ(after.files, before.files + c->filesLeft);
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects + c->objectsLeft);
+        // What a failed deletion or close left alive (checked above) is not the
+        // import's leak: the fixture's check at the end takes it as found. Working
+        // memory and everything else stays checked.
+        live.bitmaps += after.bitmaps - before.bitmaps;
+        live.palettes += after.palettes - before.palettes;
+        live.memoryDcs += after.memoryDcs - before.memoryDcs;
+        live.metafileDcs += after.metafileDcs - before.metafileDcs;
+        live.metafiles += after.metafiles - before.metafiles;
+        live.gdiObjects += after.gdiObjects - before.gdiObjects;
+        live.files += after.files - before.files;
     }
     std::remove(path.c_str());
 }
@@ -498,8 +506,7 @@ TEST_F(ImportGRTest, TheAddressSpaceOfA32BitProcessBoundsTheImport) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int64_t files = PlatformLiveFileHandles(), gdi = LiveModuleGdiObjects();
-        const int64_t blocks = LiveModuleHeapBlocks();
+        const LiveObjects before = LiveModuleObjects();
         const uint64_t previous = PlatformSetAddressBudget(PlatformAddressSpaceInUse() + c.room);
         Imported imported = Import(path);
         PlatformSetAddressBudget(previous);
@@ -511,9 +518,7 @@ TEST_F(ImportGRTest, TheAddressSpaceOfA32BitProcessBoundsTheImport) {
         } else {
             EXPECT_EQ(imported.record.metafile, reinterpret_cast<HMETAFILE>(0x7777));
         }
-        EXPECT_EQ(PlatformLiveFileHandles(), files);
-        EXPECT_EQ(LiveModuleGdiObjects(), gdi);
-        EXPECT_EQ(LiveModuleHeapBlocks(), blocks);
+        EXPECT_EQ(LiveObjectsChange(before, LiveModuleObjects()), "");
     }
     std::remove(path.c_str());
 }

@@ -1,7 +1,7 @@
 // A test fixture for the exports that show the wait cursor and use working memory and
 // graphics objects: a host's cursor is current before each test, and afterwards the
-// module's live heap blocks and GDI objects, the cursor's display count and the current
-// cursor must be as they were.
+// live objects (under Windows the module's heap blocks and GDI objects), the cursor's
+// display count and the current cursor must be as they were.
 #ifndef TESTS_FILTER_MODULE_TEST_FIXTURE_H
 #define TESTS_FILTER_MODULE_TEST_FIXTURE_H
 
@@ -17,8 +17,7 @@
 class ModuleTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        heapBlocks = LiveModuleHeapBlocks();
-        gdiObjects = LiveModuleGdiObjects();
+        live = LiveModuleObjects();
         SetCursor(LoadCursorA(nullptr, IDC_ARROW));
         cursorCount = CursorDisplayCount();
         cursor = GetCursor();
@@ -27,12 +26,11 @@ class ModuleTest : public ::testing::Test {
 #ifndef _WIN32
         EXPECT_EQ(PlatformClearFailures(), 0) << "a failure was armed for a call that never came";
 #endif
-        EXPECT_EQ(LiveModuleHeapBlocks(), heapBlocks) << "working memory left behind";
-        EXPECT_EQ(LiveModuleGdiObjects(), gdiObjects) << "graphics objects left behind";
+        EXPECT_EQ(LiveObjectsChange(live, LiveModuleObjects()), "") << "objects left behind";
         EXPECT_EQ(CursorDisplayCount(), cursorCount);
         EXPECT_EQ(GetCursor(), cursor);
     }
-    int64_t heapBlocks = 0, gdiObjects = 0;
+    LiveObjects live = {};
     int cursorCount = 0;
     HCURSOR cursor = nullptr;
 };
