@@ -14,9 +14,9 @@ void FillUnits(uint8_t* out, size_t count, const uint8_t* unit, size_t bytes) {
         std::memcpy(out, unit, bytes);
 }
 
-// The fast decoder of the target's kind; 1 when it took the data, with the units it
-// wrote in *produced.
-int DecodeFast(const GifFrame* frame, const FrameTarget* target, size_t* produced) {
+// The fast decoder of the target's kind; with FAST_DECODED the units it wrote are in
+// *produced.
+FastDecoding DecodeFast(const GifFrame* frame, const FrameTarget* target, size_t* produced) {
     switch (target->kind) {
     case FRAME_TO_PIXELS:
         return DecodeFrameToPixels(frame, target->literals, target->out, target->units, produced);
@@ -48,7 +48,7 @@ size_t FrameIndexBytes(size_t units) {
 
 DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
     size_t produced = 0;
-    if (DecodeFast(frame, target, &produced)) {
+    if (DecodeFast(frame, target, &produced) == FAST_DECODED) {
         // A begun row is completed with index 0, and so are the rows never reached.
         const size_t left = target->units - produced;
         switch (target->kind) {

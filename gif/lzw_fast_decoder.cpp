@@ -157,14 +157,15 @@ void StartCodeWindow(CodeWindow* window, const uint8_t* imageData) {
 // the table, is a test, one copy and a table store. Split into calls, that state would
 // pass through memory on every code.
 template <size_t kUnit>
-int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, size_t capacity,
-                size_t room, size_t* produced) {
+FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out,
+                         size_t capacity, size_t room, size_t* produced) {
     *produced = 0;
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kLzwMaxMinCodeSize)
-        return 1; // codes of such a size do not fit the 12-bit table: no indices
+        return FAST_DECODED; // codes of such a size do not fit the 12-bit table: no indices
+    // Below 2 the first code after a clear makes no entry: left to the stepwise decoder.
     if (minCodeSize < 2)
-        return 0; // the first code after a clear makes no entry: left to the stepwise decoder
+        return FAST_DECLINED;
 
     const uint32_t clearCode = 1u << minCodeSize;
     const uint32_t endCode = clearCode + 1;
@@ -242,7 +243,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 if (code >= firstTableCode)
                     code = 0;
                 if (o >= end)
-                    return 0;
+                    return FAST_DECLINED;
                 std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
                 table.start[nextFree] = o;
                 table.length[nextFree] = 2;
@@ -255,7 +256,7 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
             } else {
                 if (ptrdiff_t(n) > end - o)
-                    return 0; // more indices than the frame holds
+                    return FAST_DECLINED; // more indices than the frame holds
                 CopyStringExactly(o, from, n);
             }
         } else if (code == nextFree && entryStep) {
@@ -269,11 +270,11 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
                 std::memcpy(o + n - kUnit, o, kUnit);
             } else {
                 if (ptrdiff_t(n) > end - o)
-                    return 0;
+                    return FAST_DECLINED;
                 CopyStringExactly(o, from, n);
             }
         } else {
-            return 0; // beyond the table: the old code's string is no longer at hand
+            return FAST_DECLINED; // beyond the table: the old code's string is no longer at hand
         }
 
         // The entry made ready for this code now stands, unless the table is full.
@@ -295,24 +296,24 @@ int DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out, si
         code = readCode();
     }
     if (o > end)
-        return 0;
+        return FAST_DECLINED;
     *produced = size_t(o - out) / kUnit;
-    return 1;
+    return FAST_DECODED;
 }
 
 } // namespace
 
-int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t room,
-                           size_t* produced) {
+FastDecoding DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
+                                    size_t room, size_t* produced) {
     return DecodeUnits<1>(frame, kIdentity.bytes, out, capacity, room, produced);
 }
 
-int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
-                        size_t capacity, size_t* produced) {
+FastDecoding DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
+                                 size_t capacity, size_t* produced) {
     return DecodeUnits<3>(frame, literalPixels, out, capacity, 0, produced);
 }
 
-int DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
-                       size_t capacity, size_t* produced) {
+FastDecoding DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
+                                size_t capacity, size_t* produced) {
     return DecodeUnits<4>(frame, literalWords, out, capacity, 4 * kDecodeRoom, produced);
 }

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// What the fast decoder made of a frame's data: decoded it whole, or declined it and
+// left it to the stepwise decoder.
+enum FastDecoding { FAST_DECODED, FAST_DECLINED };
+
 // Bytes after an index buffer that spare DecodeFrameInDataOrder its byte-by-byte copies
 // at the end of a frame: the longest string and one copy step.
 const size_t kDecodeRoom = 4097 + 16;
@@ -19,13 +23,14 @@ const size_t kDecodeRoom = 4097 + 16;
 // indices in data order: an interlaced frame's rows come in the order of its passes.
 // Writes only inside out and the room bytes after it (any number; with kDecodeRoom or
 // more no string is copied byte by byte), and reads nothing past the terminator.
-// Returns 1 when the data ended within capacity: *produced indices stand at the start of
-// out, every later byte is unspecified, and the indices are those the stepwise decoder
-// gives. A minimum code size above 11 gives 1 with no indices. Returns 0, with out unspecified, for
-// data that is left to the stepwise decoder: a minimum code size below 2, a code beyond the next
-// free code, or more indices than capacity holds.
-int DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity, size_t room,
-                           size_t* produced);
+// Returns FAST_DECODED when the data ended within capacity: *produced indices stand at
+// the start of out, every later byte is unspecified, and the indices are those the
+// stepwise decoder gives. A minimum code size above 11 is decoded with no indices.
+// Returns FAST_DECLINED, with out unspecified, for data that is left to the stepwise
+// decoder: a minimum code size below 2, a code beyond the next free code, or more
+// indices than capacity holds.
+FastDecoding DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
+                                    size_t room, size_t* produced);
 
 // Readable bytes that must follow the last literal pixel of DecodeFrameToPixels.
 const size_t kLiteralPixelsSlack = 16;
@@ -34,14 +39,14 @@ const size_t kLiteralPixelsSlack = 16;
 // pixel of every index 0 to 255, three bytes each, then kLiteralPixelsSlack more bytes.
 // capacity and *produced count pixels; out holds 3 x capacity bytes, all of which may be
 // written, and nothing past them is. For an opaque frame that is one run of canvas bytes.
-int DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
-                        size_t capacity, size_t* produced);
+FastDecoding DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
+                                 size_t capacity, size_t* produced);
 
 // The same, writing each index as a word of four bytes: literalWords holds the word of
 // every index 0 to 255, then kLiteralPixelsSlack more readable bytes. capacity and
 // *produced count words; out holds 4 x (capacity + kDecodeRoom) bytes, the room used as
 // scratch.
-int DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
-                       size_t capacity, size_t* produced);
+FastDecoding DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
+                                size_t capacity, size_t* produced);
 
 #endif

@@ -322,7 +322,8 @@ TEST(DecoderDifferential, FullTablesGoOnFrozenAsInTheReference) {
         // The fast decoder must take this data itself, not hand it to the stepwise one.
         Bytes out(size_t(width) * height);
         size_t produced = 0;
-        ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), out.size(), 0, &produced), 1)
+        ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), out.size(), 0, &produced),
+                  FAST_DECODED)
             << "frame " << i;
         EXPECT_EQ(produced, indices);
         Difference difference;

@@ -41,26 +41,46 @@ TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
         uint32_t minCodeSize;
         std::vector<uint32_t> values;
         size_t capacity;
-        int taken;
-        Bytes indices; // when taken
+        FastDecoding taken;
+        Bytes indices; // when decoded
     };
     const Case cases[] = {
-        {"strings after a clear code", 2, {4, 1, 6, 2, 7, 5}, 8, 1, {1, 1, 1, 2, 1, 1, 2}},
-        {"no leading clear code: read as if one came first", 2, {1, 6, 5}, 3, 1, {1, 1, 1}},
-        {"no leading clear code, a table code first", 2, {6, 1, 6, 5}, 4, 1, {0, 1, 0, 1}},
-        {"exactly as many indices as the frame holds", 3, {8, 3, 10, 9}, 3, 1, {3, 3, 3}},
+        {"strings after a clear code",
+         2,
+         {4, 1, 6, 2, 7, 5},
+         8,
+         FAST_DECODED,
+         {1, 1, 1, 2, 1, 1, 2}},
+        {"no leading clear code: read as if one came first",
+         2,
+         {1, 6, 5},
+         3,
+         FAST_DECODED,
+         {1, 1, 1}},
+        {"no leading clear code, a table code first",
+         2,
+         {6, 1, 6, 5},
+         4,
+         FAST_DECODED,
+         {0, 1, 0, 1}},
+        {"exactly as many indices as the frame holds",
+         3,
+         {8, 3, 10, 9},
+         3,
+         FAST_DECODED,
+         {3, 3, 3}},
         {"no end code: the zero bits of the last byte are codes 0",
          2,
          {4, 2, 2},
          4,
-         1,
+         FAST_DECODED,
          {2, 2, 0, 0}},
-        {"a clear code then the end code", 2, {4, 5}, 4, 1, {}},
-        {"minimum code size 12: no indices", 12, {1, 2}, 4, 1, {}},
-        {"one index more than the frame holds", 2, {4, 1, 6, 5}, 2, 0, {}},
-        {"a code beyond the next free code", 2, {4, 1, 7, 5}, 4, 0, {}},
-        {"minimum code size 1", 1, {2, 1, 0, 3}, 4, 0, {}},
-        {"minimum code size 0", 0, {1, 0, 2}, 4, 0, {}},
+        {"a clear code then the end code", 2, {4, 5}, 4, FAST_DECODED, {}},
+        {"minimum code size 12: no indices", 12, {1, 2}, 4, FAST_DECODED, {}},
+        {"one index more than the frame holds", 2, {4, 1, 6, 5}, 2, FAST_DECLINED, {}},
+        {"a code beyond the next free code", 2, {4, 1, 7, 5}, 4, FAST_DECLINED, {}},
+        {"minimum code size 1", 1, {2, 1, 0, 3}, 4, FAST_DECLINED, {}},
+        {"minimum code size 0", 0, {1, 0, 2}, 4, FAST_DECLINED, {}},
     };
     for (const Case& c : cases) {
         // Alike in a buffer of exactly the frame's size and in one with room after it.
@@ -70,10 +90,10 @@ TEST(LzwFastDecoder, TakesWhatItCanAndHandsBackTheRest) {
             SetUpFrame(&t, c.minCodeSize, c.values);
             Bytes out(c.capacity + room, 0xEE);
             size_t produced = 99;
-            const int taken =
+            const FastDecoding taken =
                 DecodeFrameInDataOrder(&t.frame, out.data(), c.capacity, room, &produced);
             EXPECT_EQ(taken, c.taken);
-            if (taken && c.taken) {
+            if (taken == FAST_DECODED && c.taken == FAST_DECODED) {
                 EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(produced))), Show(c.indices));
             }
         }
@@ -95,12 +115,14 @@ TEST(LzwFastDecoder, LongStringsNearTheEndOfTheOutput) {
             SCOPED_TRACE(room);
             Bytes out(size + room, 0xEE);
             size_t produced = 0;
-            ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size, room, &produced), 1);
+            ASSERT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size, room, &produced),
+                      FAST_DECODED);
             EXPECT_EQ(produced, size);
             EXPECT_EQ(Show(Bytes(out.begin(), out.begin() + long(size))), Show(Bytes(size, 3)));
             // A frame one index smaller holds fewer indices than the data gives, also when
             // the last string would fit into the room.
-            EXPECT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size - 1, room, &produced), 0);
+            EXPECT_EQ(DecodeFrameInDataOrder(&t.frame, out.data(), size - 1, room, &produced),
+                      FAST_DECLINED);
         }
     }
 }
