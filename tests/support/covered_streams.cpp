@@ -8,8 +8,6 @@
 #include "tests/support/gif_builder.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 
 namespace {
 
@@ -64,14 +62,6 @@ Bytes ChosenImageData(Choices* choices, uint32_t minCodeSize, size_t count) {
         values.push_back(index);
     values.push_back(clear + 1);
     return PackCodes(LzwCodesAtWidths(values, size));
-}
-
-int Differ(Difference* difference, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(difference->what, sizeof(difference->what), format, args);
-    va_end(args);
-    return 0;
 }
 
 // What drawing or filling a frame does, as the compositor's rules say it.

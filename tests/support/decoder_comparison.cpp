@@ -27,14 +27,6 @@ const uint8_t kCanvasFill = 0x3C;
 const size_t kGuardBytes = 64;
 const FillColour kWhite = {255, 255, 255};
 
-int Differ(Difference* difference, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(difference->what, sizeof(difference->what), format, args);
-    va_end(args);
-    return 0;
-}
-
 RowCursor CursorOver(uint8_t* indices, const GifFrame* frame) {
     return StartRowCursor(indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
 }
@@ -164,6 +156,14 @@ int DecodeWithLiterals(const GifFrame* frame, FrameTargetKind kind, const Litera
 }
 
 } // namespace
+
+int Differ(Difference* difference, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(difference->what, sizeof(difference->what), format, args);
+    va_end(args);
+    return 0;
+}
 
 int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, std::vector<uint8_t>* indices,
                         Difference* difference) {
