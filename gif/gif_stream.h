@@ -8,6 +8,11 @@
 
 #include <cstdint>
 
+// Disposal methods the compositor acts on: the frame's rectangle is filled with the
+// background (white here) before the next frame, or the frame is undone.
+const int32_t kDisposeToBackground = 2;
+const int32_t kDisposeToPrevious = 3;
+
 // One image of the stream. Every address points into the buffer that was walked, so
 // that buffer must stay in place and unchanged until the list is released. Records
 // are zero-initialised; localPalette is null exactly when localPaletteCount is 0.

@@ -11,12 +11,9 @@
 #include <cstring>
 
 #include "gif/gif_memory.h"
+#include "gif/lzw_limits.h"
 
 namespace {
-
-const int32_t kDisposeToBackground = 2;
-const int32_t kDisposeToPrevious = 3;
-const int32_t kMaxMinCodeSize = 11;
 
 // Canvas pixels x from left to right - 1 and y from top to bottom - 1.
 struct Box {
@@ -217,7 +214,7 @@ int MarkHiddenFrames(const FrameRole* roles, size_t frameCount, int32_t canvasWi
 
 uint32_t FrameIndexLimit(const GifFrame* frame) {
     const int32_t minCodeSize = frame->lzwCodeSize;
-    if (minCodeSize > kMaxMinCodeSize)
+    if (minCodeSize > int32_t(kLzwMaxMinCodeSize))
         return 1;
     return minCodeSize >= 8 ? 256u : 1u << minCodeSize;
 }

@@ -11,8 +11,6 @@
 namespace {
 
 const FillColour kWhite = {255, 255, 255};
-const int32_t kDisposeToBackground = 2;
-const int32_t kDisposeToPrevious = 3;
 
 // Address of canvas pixel (x, y); both lie inside the canvas.
 uint8_t* CanvasPixel(uint8_t* canvas, size_t stride, int32_t x, int32_t y) {
