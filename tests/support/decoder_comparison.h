@@ -20,7 +20,7 @@ struct Difference {
 
 // Writes the difference in words (printf's format) and returns 0, for a comparison that
 // stops at its first difference.
-int Differ(Difference* difference, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int Differ(Difference* difference, const char* format, ...);
 
 // Decodes frame (of at least one pixel) through DecodeFrameInto into a target of kind,
 // over buffers filled first with a byte no decoder writes there, and gives its indices
