@@ -1,9 +1,10 @@
 // Canvas compositor: the disposal walk over the frame list, drawing of decoded frames
 // through their palettes, the clipped rectangle fill and the fallback palette. Frames
 // are decoded in data order by the fast decoder, straight into the canvas when they are
-// opaque and their rows lie end to end there, otherwise into indices (or, for small
-// transparent frames, colour table words) drawn row by row in display order; the white
-// background is written only where the first drawn frame does not cover it.
+// opaque and their rows lie end to end there, otherwise through one working strip into
+// colour table words (transparent frames) or indices, each piece of a row drawn at its
+// place as it is finished; the white background is written only where the first drawn
+// frame does not cover it.
 #include "gif/compositor.h"
 
 #include <cstring>
@@ -82,45 +83,51 @@ int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, const FrameCol
            FrameWidth(frame) == canvasWidth && CanvasStride(canvasWidth) == 3 * size_t(canvasWidth);
 }
 
-// A transparent frame of at most this many pixels is decoded into table words, four
-// bytes an index, from which drawing needs no colour table; larger ones keep to one
-// byte an index, so that their memory stays what it was.
-const size_t kWordFramePixels = size_t(1) << 16;
+// Words take four bytes a unit: a frame whose rows are wider than this many pixels is
+// decoded into indices, so that the row held back for data that goes past the frame's
+// end leaves most of the strip to the strings.
+const uint32_t kWordRowPixels = uint32_t(kFrameStripBytes / 16);
 
-// Draws a frame of at least one pixel that has passed CheckFrame. Its indices are in
-// display order, or, when dataOrder is set for an interlaced frame, in the order of the
-// passes; with words set they are table words of four bytes (always in data order).
-// With overWhite set every pixel of the frame is written, those of indices that are not
-// drawn in white: the canvas beneath is white and not yet written.
+// A transparent frame of at most this many pixels has its canvas rows fetched ahead of
+// its decoding: a small frame's rectangle is seldom in the cache.
+const size_t kPrefetchedFramePixels = size_t(1) << 16;
+
+// Draws the indices of a frame that has passed CheckFrame, in display order.
 void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
-               const FrameColours* colours, int dataOrder, int words) {
+               const FrameColours* colours) {
     const size_t stride = CanvasStride(canvasWidth);
-    const int32_t left = FrameLeft(frame);
-    const int32_t top = FrameTop(frame);
     const uint32_t width = uint32_t(FrameWidth(frame));
-    const uint32_t height = uint32_t(FrameHeight(frame));
-    // Canvas rows are written top to bottom also for a frame whose indices come in the
-    // order of the interlace passes: their data rows are read out of order instead, which
-    // keeps the writes to the larger canvas sequential.
-    const int passes = dataOrder && frame->interlaced;
-    if (words && !passes) {
-        DrawRowsOfDrawnWords(CanvasPixel(canvas, stride, left, top), stride, indices, width,
-                             height);
-        return;
-    }
-    for (uint32_t y = 0; y < height; y++) {
-        const uint32_t row = passes ? DataRowOfDisplayRow(y, height) : y;
-        uint8_t* pixels = CanvasPixel(canvas, stride, left, top + int32_t(y));
-        if (words) {
-            DrawRowOfDrawnWords(pixels, indices + 4 * size_t(row) * width, width);
-            continue;
-        }
-        const uint8_t* rowIndices = indices + size_t(row) * width;
+    for (int32_t y = 0; y < FrameHeight(frame); y++) {
+        uint8_t* pixels = CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame) + y);
+        const uint8_t* rowIndices = indices + size_t(y) * width;
         if (colours->everyIndexDrawn)
             DrawRowOfEveryIndex(pixels, rowIndices, width, colours);
         else
             DrawRowOfDrawnIndices(pixels, rowIndices, width, colours);
     }
+}
+
+// Where the pieces of a frame's rows are drawn: the canvas at the frame's place, with
+// the frame's colour table.
+struct FrameOnCanvas {
+    uint8_t* canvas;
+    size_t stride;
+    int32_t left;
+    int32_t top;
+    const FrameColours* colours;
+};
+
+void DrawPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
+               int words) {
+    const FrameOnCanvas* f = static_cast<const FrameOnCanvas*>(context);
+    uint8_t* const pixels =
+        CanvasPixel(f->canvas, f->stride, f->left + int32_t(column), f->top + int32_t(row));
+    if (words)
+        DrawRowOfDrawnWords(pixels, units, count);
+    else if (f->colours->everyIndexDrawn)
+        DrawRowOfEveryIndex(pixels, units, count, f->colours);
+    else
+        DrawRowOfDrawnIndices(pixels, units, count, f->colours);
 }
 
 // Canvas bytes of a frame asked for ahead of its decoding, at most this many.
@@ -145,29 +152,28 @@ inline __attribute__((always_inline)) void PrefetchUnderFrame(uint8_t* canvas, i
 }
 
 // Decodes a frame that has passed CheckFrame and draws it, by the fastest way that fits:
-// straight into the canvas, into table words (when buffer holds them), or into indices.
-// buffer holds size + kDecodeRoom bytes, four times that with wordsFit set.
-void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, uint8_t* buffer,
-                   size_t size, int wordsFit, const FrameColours* colours) {
+// straight into the canvas, or through the strip into table words or indices.
+void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, uint8_t* strip,
+                   const FrameColours* colours) {
     uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
-    FrameTarget target = {FRAME_TO_INDICES, buffer, nullptr, buffer, size};
+    const size_t stride = CanvasStride(canvasWidth);
+    FrameOnCanvas onCanvas = {canvas, stride, FrameLeft(frame), FrameTop(frame), colours};
+    FrameTarget target = {
+        FRAME_TO_INDICES,      nullptr, nullptr, strip, kFrameStripBytes, colours->everyIndexDrawn,
+        {DrawPiece, &onCanvas}};
     if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
         PackFramePixels(colours, literalPixels);
         target.kind = FRAME_TO_PIXELS;
-        target.out = CanvasPixel(canvas, CanvasStride(canvasWidth), 0, FrameTop(frame));
+        target.out = CanvasPixel(canvas, stride, 0, FrameTop(frame));
         target.literals = literalPixels;
-    } else if (wordsFit && !colours->everyIndexDrawn) {
+    } else if (!colours->everyIndexDrawn && uint32_t(FrameWidth(frame)) <= kWordRowPixels) {
         // The table's own words, with the zero words after them as the slack.
         target.kind = FRAME_TO_WORDS;
         target.literals = reinterpret_cast<const uint8_t*>(colours->pixel);
-        PrefetchUnderFrame(canvas, canvasWidth, frame);
+        if (size_t(FrameWidth(frame)) * size_t(FrameHeight(frame)) <= kPrefetchedFramePixels)
+            PrefetchUnderFrame(canvas, canvasWidth, frame);
     }
-    if (DecodeFrameInto(frame, &target) == DECODED_INDICES_IN_DISPLAY_ORDER) {
-        DrawFrame(canvas, canvasWidth, buffer, frame, colours, 0, 0);
-        return;
-    }
-    if (target.kind != FRAME_TO_PIXELS)
-        DrawFrame(canvas, canvasWidth, buffer, frame, colours, 1, target.kind == FRAME_TO_WORDS);
+    DecodeFrameInto(frame, &target);
 }
 
 // Whitens the canvas around the frame's rectangle, which lies inside it.
@@ -200,12 +206,11 @@ struct Composition {
     int32_t count;
     int whitePending;
     ColoursCache cache;
-    uint8_t* buffer; // the index buffer, kept from frame to frame
-    size_t bufferBytes;
+    uint8_t* strip; // the working strip, taken for the first frame decoded
 };
 
 // Decodes and draws one frame that leaves a mark: its status (that of the checks against
-// the canvas, or GIF_STATUS_MEMORY when its buffer cannot be had).
+// the canvas, or GIF_STATUS_MEMORY when the strip cannot be had).
 GifStatus ComposeFrame(Composition* c, const GifFrame* frame) {
     const uint8_t* framePalette = c->palette;
     int32_t frameCount = c->count;
@@ -218,30 +223,17 @@ GifStatus ComposeFrame(Composition* c, const GifFrame* frame) {
     if (size == 0)
         return PutFrameOnCanvas(c->canvas, nullptr, c->width, c->height, frame, framePalette,
                                 frameCount);
-    // Not cleared: the decoders set every byte, also of rows the data never reaches.
-    // The room after the indices spares the fast decoder its exact copies at the end
-    // (a frame holds at most 65535 x 65535 indices, so the sum cannot wrap). A small
-    // frame with a transparent index gets room for its words. Taken also for a frame
-    // decoded straight into the canvas, which needs it only when its data goes to the
-    // stepwise decoder: so that running short of memory always ends the picture at the
-    // same frame, whichever decoder takes it. The buffer of an earlier frame serves when
-    // it is large enough: a heap may hand every new block out as fresh pages (the Windows
-    // heap does so under Wine), which an animation would otherwise pay for every frame.
-    // A larger one replaces it, the old one given back first, so that no more memory is
-    // held at once than the largest frame needs.
-    const int wordsFit = frame->transparentIndex >= 0 && size <= kWordFramePixels;
-    const size_t bytes = (wordsFit ? 4 : 1) * (size + kDecodeRoom);
-    if (bytes > c->bufferBytes) {
-        GifMemFree(c->buffer);
-        c->bufferBytes = 0;
-        c->buffer = static_cast<uint8_t*>(GifMemAlloc(bytes, 0));
-        if (!c->buffer)
+    // One strip serves every frame, whatever its size: taken for the first frame that has
+    // pixels, whichever decoder takes it, so that running short of memory ends the
+    // picture at that frame and no later one.
+    if (!c->strip) {
+        c->strip = static_cast<uint8_t*>(GifMemAlloc(kFrameStripBytes, 0));
+        if (!c->strip)
             return GIF_STATUS_MEMORY;
-        c->bufferBytes = bytes;
     }
     const GifStatus status = CheckFrame(frame, c->width, c->height, &framePalette, &frameCount);
     if (status == GIF_STATUS_OK) {
-        DecodeAndDraw(c->canvas, c->width, frame, c->buffer, size, wordsFit,
+        DecodeAndDraw(c->canvas, c->width, frame, c->strip,
                       ColoursFor(&c->cache, framePalette, frameCount, frame, c->whitePending));
         if (c->whitePending)
             FillAroundFrame(c->canvas, c->width, c->height, frame);
@@ -274,8 +266,7 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     // rectangle, white where its indices are not drawn, and the white goes around it.
     c.whitePending = 1;
     c.cache.built = 0;
-    c.buffer = nullptr;
-    c.bufferBytes = 0;
+    c.strip = nullptr;
     GifStatus result = GIF_STATUS_OK;
     // Frames that later ones cover wholly change nothing in the picture, and only the
     // last frame's status reaches the caller, so they are neither decoded nor drawn.
@@ -300,7 +291,7 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
         if (result == GIF_STATUS_MEMORY)
             break;
     }
-    GifMemFree(c.buffer);
+    GifMemFree(c.strip);
     GifMemFree(hidden);
     if (c.whitePending)
         FillWholeCanvas(canvas, canvasWidth, canvasHeight);
@@ -319,8 +310,7 @@ GifStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canv
         return GIF_STATUS_OK; // nothing to draw, and an empty frame may come without indices
     ColoursCache cache;
     cache.built = 0;
-    DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0), 0,
-              0);
+    DrawFrame(canvas, canvasWidth, indices, frame, ColoursFor(&cache, palette, count, frame, 0));
     return GIF_STATUS_OK;
 }
 

@@ -1,8 +1,10 @@
-// Choosing the decoder of a frame, and completing what it leaves short.
+// Choosing the decoder of a frame, cutting its output into row pieces, and completing
+// what the data leaves short.
 #include "gif/frame_decoding.h"
 
 #include <cstring>
 
+#include "gif/interlace.h"
 #include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
 
@@ -14,61 +16,113 @@ void FillUnits(uint8_t* out, size_t count, const uint8_t* unit, size_t bytes) {
         std::memcpy(out, unit, bytes);
 }
 
-// The fast decoder of the target's kind; with FAST_DECODED the units it wrote are in
-// *produced.
-FastDecoding DecodeFast(const GifFrame* frame, const FrameTarget* target, size_t* produced) {
-    switch (target->kind) {
-    case FRAME_TO_PIXELS:
-        return DecodeFrameToPixels(frame, target->literals, target->out, target->units, produced);
-    case FRAME_TO_WORDS:
-        return DecodeFrameToWords(frame, target->literals, target->out, target->units, produced);
-    case FRAME_TO_INDICES:
-        break;
+// A frame's units in data order, cut into pieces of display rows. The data row that
+// further data would be written over (row 0, or the last one of an interlaced frame) is
+// kept in held until the frame is decoded, unless drawing over it changes nothing.
+struct RowPieces {
+    const FrameTarget* target;
+    size_t unitBytes;
+    uint32_t width;
+    uint32_t height;
+    uint32_t interlaced;
+    uint8_t* held;    // width units, or null
+    uint32_t heldRow; // the data row kept in held
+};
+
+void TakeRun(void* context, const uint8_t* units, size_t first, size_t count) {
+    const RowPieces* p = static_cast<const RowPieces*>(context);
+    const int words = p->unitBytes == 4;
+    size_t row = first / p->width;
+    uint32_t column = uint32_t(first % p->width);
+    while (count > 0) {
+        const uint32_t n = count < p->width - column ? uint32_t(count) : p->width - column;
+        if (p->held && row == p->heldRow)
+            std::memcpy(p->held + p->unitBytes * column, units, p->unitBytes * n);
+        else
+            p->target->pieces.draw(p->target->pieces.context,
+                                   p->interlaced ? DisplayRowOfDataRow(uint32_t(row), p->height)
+                                                 : uint32_t(row),
+                                   column, units, n, words);
+        units += p->unitBytes * n;
+        count -= n;
+        column = 0;
+        row++;
     }
-    return DecodeFrameInDataOrder(frame, target->out, target->units, kDecodeRoom, produced);
+}
+
+// The stepwise decoder's rows, whole rows of indices in display order.
+struct IndexRowPieces {
+    const FrameTarget* target;
+    uint32_t width;
+};
+
+void TakeIndexRow(void* context, uint32_t row, const uint8_t* indices) {
+    const IndexRowPieces* p = static_cast<const IndexRowPieces*>(context);
+    p->target->pieces.draw(p->target->pieces.context, row, 0, indices, p->width, 0);
+}
+
+// Through the strip by the fast decoder: FAST_DECODED when every unit of the frame has
+// been handed on (those the data never reached as index 0's).
+FastDecoding DecodeThroughStrip(const GifFrame* frame, const FrameTarget* target) {
+    const uint32_t width = uint32_t(FrameWidth(frame));
+    const uint32_t height = uint32_t(FrameHeight(frame));
+    const size_t units = size_t(width) * height;
+    const int words = target->kind == FRAME_TO_WORDS;
+    RowPieces pieces = {target, size_t(words ? 4 : 1), width, height, frame->interlaced, nullptr,
+                        0};
+    uint8_t* strip = target->strip;
+    size_t stripBytes = target->stripBytes;
+    if (!target->drawsOver) {
+        const size_t heldBytes = pieces.unitBytes * width;
+        if (heldBytes >= stripBytes)
+            return FAST_DECLINED;
+        pieces.held = strip;
+        pieces.heldRow = frame->interlaced ? height - 1 : 0;
+        strip += heldBytes;
+        stripBytes -= heldBytes;
+    }
+    const UnitRuns runs = {TakeRun, &pieces};
+    const uint8_t* literals = words ? target->literals : nullptr;
+    size_t produced = 0;
+    if (DecodeFrameThroughStrip(frame, literals, strip, stripBytes, units, &runs, &produced) !=
+        FAST_DECODED)
+        return FAST_DECLINED;
+    // A begun row is completed with index 0, and so are the rows never reached.
+    static const uint8_t kZero[4] = {0, 0, 0, 0};
+    const uint8_t* zero = words ? target->literals : kZero;
+    const size_t chunk = stripBytes / pieces.unitBytes;
+    FillUnits(strip, chunk, zero, pieces.unitBytes);
+    while (produced < units) {
+        const size_t n = units - produced < chunk ? units - produced : chunk;
+        TakeRun(&pieces, strip, produced, n);
+        produced += n;
+    }
+    if (pieces.held) {
+        pieces.held = nullptr;
+        TakeRun(&pieces, target->strip, size_t(pieces.heldRow) * width, width);
+    }
+    return FAST_DECODED;
 }
 
 } // namespace
 
-size_t FrameTargetBytes(FrameTargetKind kind, size_t units) {
-    switch (kind) {
-    case FRAME_TO_PIXELS:
-        return 3 * units;
-    case FRAME_TO_WORDS:
-        return 4 * (units + kDecodeRoom);
-    case FRAME_TO_INDICES:
-        break;
-    }
-    return units + kDecodeRoom;
-}
-
-size_t FrameIndexBytes(size_t units) {
-    return units;
-}
-
-DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
-    size_t produced = 0;
-    if (DecodeFast(frame, target, &produced) == FAST_DECODED) {
-        // A begun row is completed with index 0, and so are the rows never reached.
-        const size_t left = target->units - produced;
-        switch (target->kind) {
-        case FRAME_TO_PIXELS:
-            FillUnits(target->out + 3 * produced, left, target->literals, 3);
-            break;
-        case FRAME_TO_WORDS:
-            FillUnits(target->out + 4 * produced, left, target->literals, 4);
-            break;
-        case FRAME_TO_INDICES:
-            std::memset(target->out + produced, 0, left);
-            break;
+void DecodeFrameInto(const GifFrame* frame, const FrameTarget* target) {
+    const size_t units = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
+    if (target->kind == FRAME_TO_PIXELS) {
+        size_t produced = 0;
+        if (DecodeFrameToPixels(frame, target->literals, target->out, units, &produced) ==
+            FAST_DECODED) {
+            FillUnits(target->out + 3 * produced, units - produced, target->literals, 3);
+            return;
         }
-        return DECODED_IN_TARGET;
+    } else if (DecodeThroughStrip(frame, target) == FAST_DECODED) {
+        return;
     }
-    // The fast decoder declined before writing anything that counts (a minimum code size
-    // below 2, a code past the next free one, or more indices than the frame holds): the
-    // stepwise decoder, which takes any data, decodes the frame from its start.
-    RowCursor cursor =
-        StartRowCursor(target->indices, FrameWidth(frame), FrameHeight(frame), frame->interlaced);
-    DecodeFrame(frame, &cursor);
-    return DECODED_INDICES_IN_DISPLAY_ORDER;
+    // The fast decoder declined (a minimum code size below 2, a code past the next free
+    // one, more indices than the frame holds, or strings that the strip cannot hold): the
+    // stepwise decoder, which takes any data, decodes the frame from its start, row by
+    // row. What the fast one drew before is drawn again the same, or wholly over.
+    IndexRowPieces pieces = {target, uint32_t(FrameWidth(frame))};
+    const IndexRows rows = {TakeIndexRow, &pieces};
+    DecodeFrameRows(frame, target->strip, &rows);
 }

@@ -1,7 +1,8 @@
-// The one place that picks how a frame's image data is decoded: into canvas pixels,
-// colour table words or palette indices by the fast decoder (lzw_fast_decoder.h), and by
-// the stepwise decoder (lzw_decoder.h) into indices in display order for the data the
-// fast one leaves to it. Either way the result is the same picture.
+// The one place that picks how a frame's image data is decoded: into canvas pixels by
+// the fast decoder (lzw_fast_decoder.h) straight into the canvas, or into colour table
+// words or palette indices through a working strip of bounded size, whose rows are drawn
+// as they are finished; and by the stepwise decoder (lzw_decoder.h) row by row for the
+// data the fast one leaves to it. Either way the result is the same picture.
 #ifndef GIF_FRAME_DECODING_H
 #define GIF_FRAME_DECODING_H
 
@@ -17,40 +18,43 @@ enum FrameTargetKind {
     FRAME_TO_INDICES, // one-byte palette indices
 };
 
-// Where a frame goes. units is the frame's width x height. out holds
-// FrameTargetBytes(kind, units) bytes: for pixels the canvas run itself, with literals
-// the pixel of every index 0 to 255 and kLiteralPixelsSlack bytes after; for words,
-// literals is the word of every index with the same slack. indices receives the
-// stepwise decoder's indices when the fast decoder leaves the data: FrameIndexBytes
-// bytes (for words and indices it may be out itself).
+// The working strip of one composition, taken once and used by every frame in turn:
+// below the size at which the Windows heap maps a block afresh for every allocation
+// (about 512 KB), so that its pages stay in place from call to call.
+const size_t kFrameStripBytes = 240 * 1024;
+
+// Takes a piece of one frame row: count units from column column on of display row row,
+// at units. words tells the units: four-byte table words, or one-byte indices. The units
+// stay in place only during the call.
+struct FramePieces {
+    void (*draw)(void* context, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
+                 int words);
+    void* context;
+};
+
+// Where a frame goes. For pixels, out is the frame's run of canvas bytes (3 x width x
+// height) and literals the pixel of every index 0 to 255 with kLiteralPixelsSlack bytes
+// after; for words, literals is the word of every index with the same slack. strip is
+// the working strip, stripBytes long, at least 2 x the frame width bytes. pieces takes
+// what is not written to out. drawsOver is set when a piece drawn over one drawn before
+// leaves what the later one alone would (every index drawn): then a row the data writes
+// again need not be held back.
 struct FrameTarget {
     FrameTargetKind kind;
     uint8_t* out;
     const uint8_t* literals;
-    uint8_t* indices;
-    size_t units;
-};
-
-// Bytes of a target's out buffer: for pixels exactly the frame's run of canvas bytes,
-// 3 x units, since nothing past it may be written; for words 4 x (units + kDecodeRoom)
-// and for indices units + kDecodeRoom, the room sparing the fast decoder its byte-by-byte
-// copies at the end.
-size_t FrameTargetBytes(FrameTargetKind kind, size_t units);
-
-// Bytes of the buffer that takes the stepwise decoder's indices: units, one a pixel.
-size_t FrameIndexBytes(size_t units);
-
-// How the decoded frame came out.
-enum DecodedForm {
-    DECODED_IN_TARGET,                // out holds the units in data order (an interlaced
-                                      // frame's rows in the order of its passes), those
-                                      // the data never reached as index 0's
-    DECODED_INDICES_IN_DISPLAY_ORDER, // indices holds the frame's indices in display
-                                      // order, every byte set
+    uint8_t* strip;
+    size_t stripBytes;
+    int drawsOver;
+    FramePieces pieces;
 };
 
 // Decodes the frame's image data (its sub-block chain must lie whole in the buffer) into
-// target, of a frame of at least one pixel.
-DecodedForm DecodeFrameInto(const GifFrame* frame, const FrameTarget* target);
+// target, of a frame of at least one pixel: for pixels into out when the fast decoder
+// takes the data; otherwise every row goes to pieces, those the data never reaches as
+// index 0's, each pixel in one piece at most once that counts: a row handed on again
+// later (when the fast decoder leaves the data to the stepwise one part way) is handed
+// on with the same units, or is wholly overwritten as drawsOver allows.
+void DecodeFrameInto(const GifFrame* frame, const FrameTarget* target);
 
 #endif

@@ -37,6 +37,14 @@ uint32_t DataRowOfDisplayRow(uint32_t displayRow, uint32_t height) {
                         uint32_t(kInterlacePasses[pass].rowStep);
 }
 
+uint32_t DisplayRowOfDataRow(uint32_t dataRow, uint32_t height) {
+    uint32_t pass = 0;
+    while (pass < 3 && dataRow >= RowsInPass(pass, height))
+        dataRow -= RowsInPass(pass++, height);
+    return uint32_t(kInterlacePasses[pass].firstRow) +
+           dataRow * uint32_t(kInterlacePasses[pass].rowStep);
+}
+
 void ReorderInterlacedRows(uint8_t* rows, uint32_t width, uint32_t height) {
     if (height < 3 || height > kMaxRows)
         return; // one or two rows come in display order already

@@ -16,13 +16,46 @@ const uint32_t kStackSize = kLzwTableCodes;
 const uint32_t kCodeMasks[kLzwMaxCodeWidth + 1] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
                                                    0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 
-// Where the next index goes, and how many are still wanted in the current row.
+// Where the next index goes, and how many are still wanted in the current row. Without
+// an index buffer the cursor moves over one row, each finished row is handed to rows,
+// and the row that further data is written over is kept in held until the end.
 struct RowWriter {
     RowCursor* cursor;
     uint8_t* out;
     uint32_t countdown;
     uint32_t width;
+    const IndexRows* rows;
+    uint8_t* held;
+    int32_t heldRow; // -1 while no row is held
 };
+
+// Ends the row being written and moves the cursor on.
+void EndRow(RowWriter* writer) {
+    RowCursor* cursor = writer->cursor;
+    if (!writer->rows) {
+        NextRow(cursor);
+        return;
+    }
+    // Row 0, or the last row of the interlaced order, may be written again: it is
+    // handed on once, at the end.
+    const int32_t row = cursor->row;
+    int held;
+    if (!cursor->interlaced) {
+        held = row == 0 || row >= cursor->height;
+        NextRow(cursor);
+    } else {
+        held = cursor->done;
+        NextRow(cursor);
+        held |= cursor->done;
+    }
+    if (!held) {
+        writer->rows->take(writer->rows->context, uint32_t(row), cursor->buffer);
+        return;
+    }
+    std::memcpy(writer->held, cursor->buffer, writer->width);
+    if (writer->heldRow < 0)
+        writer->heldRow = cursor->interlaced ? row : 0;
+}
 
 // Takes the sub-block at the input position into the block buffer with one copy.
 // Returns 0 when the length byte is the block terminator: the data has ended, and
@@ -48,7 +81,7 @@ uint8_t TakeByte(LzwDecoder* decoder) {
 void EmitIndex(RowWriter* writer, uint8_t index) {
     *writer->out++ = index;
     if (--writer->countdown == 0) {
-        NextRow(writer->cursor);
+        EndRow(writer);
         writer->out = writer->cursor->rowStart;
         writer->countdown = writer->width;
     }
@@ -63,14 +96,16 @@ void FinishFrame(RowWriter* writer) {
     RowCursor* cursor = writer->cursor;
     if (writer->countdown != writer->width) {
         std::memset(writer->out, 0, writer->countdown);
-        NextRow(cursor);
+        EndRow(writer);
     }
     // Non-interlaced rows at or past height are the wrap onto row 0: all rows were
     // written. Interlaced, the cursor's row is unwritten until the passes are done.
     while (!cursor->done && cursor->row < cursor->height) {
         std::memset(cursor->rowStart, 0, writer->width);
-        NextRow(cursor);
+        EndRow(writer);
     }
+    if (writer->rows && writer->heldRow >= 0)
+        writer->rows->take(writer->rows->context, uint32_t(writer->heldRow), writer->held);
 }
 
 // Pushes the string of code onto the output stack above depth entries, last index
@@ -160,14 +195,12 @@ int ExpandCode(LzwDecoder* decoder, TableState* t, RowWriter* writer, uint32_t c
     return 1;
 }
 
-} // namespace
-
-void DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+// DecodeFrame over the writer's cursor.
+void DecodeThroughWriter(const GifFrame* frame, RowWriter* w) {
+    RowWriter& writer = *w;
+    RowCursor* const cursor = writer.cursor;
     LzwDecoder decoder;
     std::memset(&decoder, 0, sizeof(decoder));
-
-    RowWriter writer;
-    writer.cursor = cursor;
     writer.out = cursor->rowStart;
     writer.width = uint32_t(FrameWidth(frame));
     writer.countdown = writer.width;
@@ -203,6 +236,20 @@ void DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
         code = ReadCode(&decoder);
     }
     FinishFrame(&writer);
+}
+
+} // namespace
+
+void DecodeFrame(const GifFrame* frame, RowCursor* cursor) {
+    RowWriter writer = {cursor, nullptr, 0, 0, nullptr, nullptr, -1};
+    DecodeThroughWriter(frame, &writer);
+}
+
+void DecodeFrameRows(const GifFrame* frame, uint8_t* rows, const IndexRows* take) {
+    // A cursor of stride 0 keeps every row at the start of rows.
+    RowCursor cursor = StartRowCursor(rows, 0, FrameHeight(frame), frame->interlaced);
+    RowWriter writer = {&cursor, nullptr, 0, 0, take, rows + FrameWidth(frame), -1};
+    DecodeThroughWriter(frame, &writer);
 }
 
 uint32_t ReadCode(LzwDecoder* decoder) {

@@ -58,6 +58,20 @@ struct LzwDecoder {
 // Damaged data gives damaged indices, not a status, so there is none to return.
 void DecodeFrame(const GifFrame* frame, RowCursor* cursor);
 
+// Takes one finished row of a frame decoded without an index buffer: width indices of
+// display row row. They stay in place only during the call.
+struct IndexRows {
+    void (*take)(void* context, uint32_t row, const uint8_t* indices);
+    void* context;
+};
+
+// Decodes as DecodeFrame does, with no index buffer of the frame's size: rows holds 2 x
+// width bytes, and each row of the frame is handed to take once, with the indices that
+// DecodeFrame leaves in it, in the order the data finishes them. The row that more data
+// than the frame holds is written over (row 0, or the last row of the interlaced order)
+// is handed on last, as the data leaves it.
+void DecodeFrameRows(const GifFrame* frame, uint8_t* rows, const IndexRows* take);
+
 // The next code of at most codeWidth bits, or the end code once the data has ended.
 uint32_t ReadCode(LzwDecoder* decoder);
 

@@ -149,16 +149,80 @@ void StartCodeWindow(CodeWindow* window, const uint8_t* imageData) {
     RefillWindow(window);
 }
 
+// A decode through a strip: the strip's bytes, where the units not yet handed on start
+// and how many units of the frame have been handed on, and whether the frame's end lies
+// in the strip (then end marks it; otherwise the units go on past the strip).
+struct StripState {
+    uint8_t* base;
+    uint8_t* limit;
+    uint8_t* handedTo;
+    size_t handed;
+    int fitted;
+    const UnitRuns* runs;
+};
+
+// Hands on the units of the strip from handedTo up to o.
+template <size_t kUnit> void HandOn(StripState* strip, uint8_t* o) {
+    const size_t count = size_t(o - strip->handedTo) / kUnit;
+    if (count)
+        strip->runs->take(strip->runs->context, strip->handedTo, strip->handed, count);
+    strip->handed += count;
+    strip->handedTo = o;
+}
+
+// Makes room in the strip for the strings to come: hands on every unit written, then
+// moves the output that the live table entries still point into (everything since the
+// last clear code, or only up to the string of the last entry once the table is full)
+// to the strip's start, and the entries with it. Returns the new output position, or
+// null when those strings leave no room for the longest string: the data is then left
+// to the stepwise decoder, which keeps its strings in the table itself.
+template <size_t kUnit>
+__attribute__((noinline)) uint8_t*
+MakeStripRoom(StripState* strip, StringTable* table, uint8_t* o, size_t firstTableCode,
+              size_t nextFree, int full, size_t stringRoom, size_t capacity, uint8_t** end) {
+    HandOn<kUnit>(strip, o);
+    const size_t lastEntry = full ? kLzwTableCodes - 1 : nextFree;
+    uint8_t* const from = const_cast<uint8_t*>(table->start[firstTableCode]);
+    // A full table's strings end with its last entry; later output is not referred to,
+    // unless that entry's last unit is still to come at o.
+    uint8_t* keepEnd = o;
+    if (full) {
+        uint8_t* const last =
+            const_cast<uint8_t*>(table->start[lastEntry]) + kUnit * table->length[lastEntry];
+        if (last < o)
+            keepEnd = last;
+    }
+    const size_t keep = size_t(keepEnd - from);
+    if (keep + stringRoom > size_t(strip->limit - strip->base))
+        return nullptr;
+    std::memmove(strip->base, from, keep);
+    const ptrdiff_t shift = from - strip->base;
+    for (size_t code = firstTableCode; code <= lastEntry; code++)
+        table->start[code] -= shift;
+    o = strip->base + keep;
+    if (full)
+        table->start[kLzwTableCodes] = o;
+    strip->handedTo = o;
+    const size_t left = capacity - strip->handed;
+    if (left <= size_t(strip->limit - o) / kUnit) {
+        strip->fitted = 1;
+        *end = o + kUnit * left;
+    }
+    return o;
+}
+
 // The decoder over output units of kUnit bytes: one index, one canvas pixel of three
 // bytes, or one word of four. literals holds the unit of every literal one after another,
 // with a copy step of readable bytes after the last; capacity and *produced count units.
+// With kStrip the output is the strip of strip->base to strip->limit, handed on in runs
+// and reused; otherwise out holds the whole frame and room bytes after it.
 // The loop over the codes is one piece on purpose: its state (bit position, width, mask,
 // next free code, output position) stays in registers, and the hottest path, a code in
 // the table, is a test, one copy and a table store. Split into calls, that state would
 // pass through memory on every code.
-template <size_t kUnit>
+template <size_t kUnit, bool kStrip>
 FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t* out,
-                         size_t capacity, size_t room, size_t* produced) {
+                         size_t capacity, size_t room, size_t* produced, StripState* strip) {
     *produced = 0;
     const uint32_t minCodeSize = frame->lzwCodeSize;
     if (minCodeSize > kLzwMaxMinCodeSize)
@@ -187,15 +251,27 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
 
     // Everything below counts bytes: a string of length units takes kUnit x length.
     uint8_t* o = out;
-    uint8_t* const end = out + kUnit * capacity;
     // A string of any length, with the copy's slack.
     const size_t stringRoom = kUnit * kLongestString + kCopyStep;
     // Copies may write up to limit, room bytes past the end. Below roomy such a string
     // fits before the limit; elsewhere one of n bytes does while n <= slackEnd - o. Only
     // the last strings of a frame need the exact tests, and none in a buffer with room.
     // A copy into the room means more indices than the frame holds, which the tests
-    // against the end and the end of the loop tell.
-    const uint8_t* const limit = end + room;
+    // against the end and the end of the loop tell. Through a strip, the end is the
+    // frame's once it lies in the strip; until then a string that does not fit makes
+    // room first.
+    uint8_t* end;
+    const uint8_t* limit;
+    if (kStrip) {
+        strip->handedTo = out;
+        strip->handed = 0;
+        limit = strip->limit;
+        strip->fitted = capacity <= size_t(limit - out) / kUnit;
+        end = strip->fitted ? out + kUnit * capacity : strip->limit - kCopyStep;
+    } else {
+        end = out + kUnit * capacity;
+        limit = end + room;
+    }
     const uint8_t* const roomy = size_t(limit - out) > stringRoom ? limit - stringRoom : out;
     const uint8_t* const slackEnd = size_t(limit - out) > kCopyStep ? limit - kCopyStep : out;
 
@@ -211,6 +287,13 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
         fastEnd = window.fastEnd;
         return value;
     };
+    // Through a strip whose end is not the frame's: room for the next string, or 0 when
+    // the strings the table refers to fill the strip.
+    auto makeRoom = [&]() -> int {
+        o = MakeStripRoom<kUnit>(strip, &table, o, firstTableCode, nextFree, entryStep == 0,
+                                 stringRoom, capacity, &end);
+        return o != nullptr;
+    };
 
     // A leading clear code is optional: data without one is read as if it came first.
     // Starting on a clear code runs the reset, which the state above already matches.
@@ -222,7 +305,6 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
         // entries from there on are not read: they hold nothing of this table yet.
         size_t length; // in units
         if (code < nextFree) {
-            const uint8_t* const from = table.start[code];
             length = table.length[code];
             if (length == 0) {
                 if (code == endCode)
@@ -242,8 +324,14 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
                 // No string can follow a clear code yet: a table code there is index 0.
                 if (code >= firstTableCode)
                     code = 0;
-                if (o >= end)
-                    return FAST_DECLINED;
+                if (o >= end) {
+                    if (!kStrip || strip->fitted)
+                        return FAST_DECLINED;
+                    // No entry is live after a clear code but the one made ready here.
+                    table.start[firstTableCode] = o;
+                    if (!makeRoom())
+                        return FAST_DECLINED;
+                }
                 std::memcpy(o, literals + kUnit * (code & 0xFF), kUnit);
                 table.start[nextFree] = o;
                 table.length[nextFree] = 2;
@@ -253,25 +341,33 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
             }
             const size_t n = kUnit * length;
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
-                CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, table.start[code], n);
+            } else if (kStrip && !strip->fitted) {
+                if (!makeRoom())
+                    return FAST_DECLINED;
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, table.start[code], n);
             } else {
                 if (ptrdiff_t(n) > end - o)
                     return FAST_DECLINED; // more indices than the frame holds
-                CopyStringExactly(o, from, n);
+                CopyStringExactly(o, table.start[code], n);
             }
         } else if (code == nextFree && entryStep) {
-            const uint8_t* const from = table.start[code];
             length = table.length[code];
             const size_t n = kUnit * length;
             // The previous string and its own first unit: the source runs one unit into
             // out, the first one written, so the last unit is written again after it.
             if (o < roomy || ptrdiff_t(n) <= slackEnd - o) {
-                CopyString<kUnit == 4 ? kCopyStep : 8>(o, from, n);
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, table.start[code], n);
+                std::memcpy(o + n - kUnit, o, kUnit);
+            } else if (kStrip && !strip->fitted) {
+                if (!makeRoom())
+                    return FAST_DECLINED;
+                CopyString<kUnit == 4 ? kCopyStep : 8>(o, table.start[code], n);
                 std::memcpy(o + n - kUnit, o, kUnit);
             } else {
                 if (ptrdiff_t(n) > end - o)
                     return FAST_DECLINED;
-                CopyStringExactly(o, from, n);
+                CopyStringExactly(o, table.start[code], n);
             }
         } else {
             return FAST_DECLINED; // beyond the table: the old code's string is no longer at hand
@@ -295,6 +391,13 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
         o += kUnit * length;
         code = readCode();
     }
+    if (kStrip) {
+        if (strip->fitted && o > end)
+            return FAST_DECLINED;
+        HandOn<kUnit>(strip, o);
+        *produced = strip->handed;
+        return FAST_DECODED;
+    }
     if (o > end)
         return FAST_DECLINED;
     *produced = size_t(o - out) / kUnit;
@@ -305,15 +408,19 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
 
 FastDecoding DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t capacity,
                                     size_t room, size_t* produced) {
-    return DecodeUnits<1>(frame, kIdentity.bytes, out, capacity, room, produced);
+    return DecodeUnits<1, false>(frame, kIdentity.bytes, out, capacity, room, produced, nullptr);
 }
 
 FastDecoding DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
                                  size_t capacity, size_t* produced) {
-    return DecodeUnits<3>(frame, literalPixels, out, capacity, 0, produced);
+    return DecodeUnits<3, false>(frame, literalPixels, out, capacity, 0, produced, nullptr);
 }
 
-FastDecoding DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
-                                size_t capacity, size_t* produced) {
-    return DecodeUnits<4>(frame, literalWords, out, capacity, 4 * kDecodeRoom, produced);
+FastDecoding DecodeFrameThroughStrip(const GifFrame* frame, const uint8_t* literalWords,
+                                     uint8_t* strip, size_t stripBytes, size_t capacity,
+                                     const UnitRuns* runs, size_t* produced) {
+    StripState state = {strip, strip + stripBytes, strip, 0, 0, runs};
+    if (literalWords)
+        return DecodeUnits<4, true>(frame, literalWords, strip, capacity, 0, produced, &state);
+    return DecodeUnits<1, true>(frame, kIdentity.bytes, strip, capacity, 0, produced, &state);
 }

@@ -42,11 +42,25 @@ const size_t kLiteralPixelsSlack = 16;
 FastDecoding DecodeFrameToPixels(const GifFrame* frame, const uint8_t* literalPixels, uint8_t* out,
                                  size_t capacity, size_t* produced);
 
-// The same, writing each index as a word of four bytes: literalWords holds the word of
-// every index 0 to 255, then kLiteralPixelsSlack more readable bytes. capacity and
-// *produced count words; out holds 4 x (capacity + kDecodeRoom) bytes, the room used as
-// scratch.
-FastDecoding DecodeFrameToWords(const GifFrame* frame, const uint8_t* literalWords, uint8_t* out,
-                                size_t capacity, size_t* produced);
+// Takes a run of decoded units in data order: count units, those of the frame from unit
+// first on, at units. The units stay in place only during the call.
+struct UnitRuns {
+    void (*take)(void* context, const uint8_t* units, size_t first, size_t count);
+    void* context;
+};
+
+// The same decoding through a strip of stripBytes bytes, reused as the frame goes on:
+// each run of units written is handed to runs before the strip is reused, in data order
+// and each unit once, with the strings the table still refers to moved to the strip's
+// start. With literalWords (the word of every index 0 to 255, then kLiteralPixelsSlack
+// more readable bytes) a unit is that four-byte word, otherwise one index. capacity and
+// *produced count the frame's units. Writes only inside the strip. FAST_DECODED when the
+// data ended within capacity: *produced units, exactly those the stepwise decoder gives,
+// were handed on. FAST_DECLINED as DecodeFrameInDataOrder declines, and also when the
+// strings that the table refers to leave the strip no room for the longest string; the
+// units handed on before are still those the stepwise decoder gives.
+FastDecoding DecodeFrameThroughStrip(const GifFrame* frame, const uint8_t* literalWords,
+                                     uint8_t* strip, size_t stripBytes, size_t capacity,
+                                     const UnitRuns* runs, size_t* produced);
 
 #endif

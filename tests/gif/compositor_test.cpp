@@ -506,22 +506,21 @@ TEST_F(CompositorTest, OnlyTheLastFramesRefusalIsReported) {
 }
 
 TEST_F(CompositorTest, MemoryFailureStopsAtOnce) {
-    // The second frame is transparent, so its buffer holds four bytes an index and is
-    // larger than the first frame's: it takes a buffer of its own.
+    // The strip is taken for the first frame with pixels, whichever decoder takes it (an
+    // opaque frame that spans the canvas goes straight into it, a transparent one through
+    // the strip): when it cannot be had, nothing is drawn.
+    Image empty = Plain(0, 0, 0, 1, 3);
     Image second = Plain(1, 0, 1, 1, 2);
     second.transparent = 7;
-    Parsed parsed(MakeStream(2, 1, {Plain(0, 0, 1, 1, 1), second}));
-    Canvas canvas(2, 1);
-    TestHeapFailAfter(0);
-    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
-    EXPECT_EQ(canvas.At(0, 0), kWhite);
-    EXPECT_EQ(canvas.At(1, 0), kWhite);
-
-    // The first frame stays on the canvas, the second is not drawn.
-    TestHeapFailAfter(1);
-    EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
-    EXPECT_EQ(canvas.At(0, 0), GlobalColour(1));
-    EXPECT_EQ(canvas.At(1, 0), kWhite);
+    for (const Image& first : {Plain(0, 0, 2, 1, 1), second}) {
+        Parsed parsed(MakeStream(2, 1, {first, empty}));
+        Canvas canvas(2, 1);
+        TestHeapFailAfter(0);
+        EXPECT_EQ(Compose(parsed, &canvas), GIF_STATUS_MEMORY);
+        TestHeapFailAfter(-1);
+        EXPECT_EQ(canvas.At(0, 0), kWhite);
+        EXPECT_EQ(canvas.At(1, 0), kWhite);
+    }
 }
 
 TEST_F(CompositorTest, OneIndexBufferServesFramesThatFitIt) {

@@ -407,10 +407,10 @@ TEST(DecoderDifferential, StreamsWithHiddenFramesComposeAsTheReference) {
 }
 
 TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
-    // Three drawn frames of which the first covers the canvas: the first, second or
-    // third index buffer fails, before or after the white background would be written.
-    // Each needs a larger buffer than the one before it (the first is opaque, one byte an
-    // index; the others transparent, four bytes an index), so each takes its own.
+    // Three drawn frames of which the first covers the canvas: the first allocation
+    // fails, which the reference makes for the first frame's index buffer and the
+    // compositor for its strip, and every later one, which the reference makes for the
+    // later frames while the compositor has none to make.
     Bytes stream;
     PutHeader(stream, 20, 10, 0x81);
     PutColourTable(stream, 4);
@@ -429,7 +429,7 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
     const GifFrame* frames = parsed.frames;
     const size_t bytes = CanvasStride(20) * 10;
     for (int64_t skip = 0; skip < 3; skip++) {
-        SCOPED_TRACE("index buffer " + std::to_string(skip) + " fails");
+        SCOPED_TRACE("allocation " + std::to_string(skip) + " fails");
         Bytes fast(bytes, 0x3C), reference(bytes, 0x3C);
         TestHeapFailAfter(skip);
         const GifStatus fastStatus = ComposeFrames(frames, 20, 10, fast.data(), palette, count, 1);
@@ -437,9 +437,17 @@ TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
         const GifStatus referenceStatus =
             ReferenceComposeFrames(frames, 20, 10, reference.data(), palette, count, 1);
         TestHeapFailAfter(-1);
-        EXPECT_EQ(fastStatus, GIF_STATUS_MEMORY);
         EXPECT_EQ(referenceStatus, GIF_STATUS_MEMORY);
-        EXPECT_EQ(Hex(fast), Hex(reference));
+        if (skip == 0) {
+            EXPECT_EQ(fastStatus, GIF_STATUS_MEMORY);
+            EXPECT_EQ(Hex(fast), Hex(reference));
+        } else {
+            Bytes whole(bytes, 0x3C);
+            EXPECT_EQ(ReferenceComposeFrames(frames, 20, 10, whole.data(), palette, count, 1),
+                      GIF_STATUS_OK);
+            EXPECT_EQ(fastStatus, GIF_STATUS_OK);
+            EXPECT_EQ(Hex(fast), Hex(whole));
+        }
     }
 }
 

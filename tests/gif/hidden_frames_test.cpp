@@ -288,47 +288,39 @@ TEST(HiddenFrames, GeneratedStreamsAgreeWithThePixelSearch) {
     EXPECT_GT(withHidden, 1000);
 }
 
-TEST(HiddenFrames, AHiddenFrameTakesNoIndexBuffer) {
-    // Transparent frames, each larger than the one before it (so that each needs a
-    // buffer of its own when it is drawn), that an opaque last frame covers cost the
-    // same allocations however many there are; under a transparent last frame each
-    // takes its buffer.
+TEST(HiddenFrames, AHiddenFrameIsNotDecoded) {
+    // Transparent frames that an opaque last frame covers: their image data is never
+    // read, so that taking it away (a null address, which a decoder would fault on)
+    // changes nothing.
     const Shape full = {0, 0, 8, 6, 0, -1, 0, 4, false};
     Shape seeThrough = full;
     seeThrough.transparent = 0;
-    for (const bool covered : {true, false}) {
-        SCOPED_TRACE(covered ? "last frame opaque" : "last frame transparent");
-        std::vector<int64_t> allocations;
-        for (size_t before : {size_t(1), size_t(5), size_t(12)}) {
-            std::vector<Shape> shapes;
-            for (uint32_t i = 0; i < before; i++) {
-                Shape growing = seeThrough;
-                growing.width = i < 8 ? i + 1 : 8;
-                growing.height = i < 8 ? 1 : i - 6;
-                shapes.push_back(growing);
-            }
-            shapes.push_back(covered ? full : seeThrough);
-            const Parsed parsed(StreamOf(8, 6, 16, shapes));
-            std::vector<uint8_t> canvas(CanvasStride(8) * 6);
-            const int64_t start = TestHeapAllocations();
-            EXPECT_EQ(
-                ComposeFrames(parsed.frames, 8, 6, canvas.data(), parsed.palette, parsed.count, 1),
-                GIF_STATUS_OK);
-            allocations.push_back(TestHeapAllocations() - start);
+    for (size_t before : {size_t(1), size_t(5), size_t(12)}) {
+        SCOPED_TRACE(before);
+        std::vector<Shape> shapes;
+        for (uint32_t i = 0; i < before; i++) {
+            Shape growing = seeThrough;
+            growing.width = i < 8 ? i + 1 : 8;
+            growing.height = i < 8 ? 1 : i - 6;
+            shapes.push_back(growing);
         }
-        if (covered) {
-            EXPECT_EQ(allocations[0], allocations[2]);
-        } else {
-            EXPECT_EQ(allocations[1] - allocations[0], 4);
-            EXPECT_EQ(allocations[2] - allocations[0], 11);
-        }
+        shapes.push_back(full);
+        const Parsed parsed(StreamOf(8, 6, 16, shapes));
+        std::vector<uint8_t> want(CanvasStride(8) * 6), got(CanvasStride(8) * 6);
+        EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, want.data(), parsed.palette, parsed.count, 1),
+                  GIF_STATUS_OK);
+        for (GifFrame* frame = parsed.frames; frame->next; frame = frame->next)
+            frame->imageData = nullptr;
+        EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, got.data(), parsed.palette, parsed.count, 1),
+                  GIF_STATUS_OK);
+        EXPECT_EQ(got, want);
     }
 }
 
 TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
-    // Two frames hidden by the third, each larger than the one before it: when the
-    // search's memory cannot be had, every frame is drawn (each taking a buffer), and
-    // the picture is the same as when they are skipped.
+    // Two frames hidden by the third: when the search's memory cannot be had, every
+    // frame is drawn, through the one strip, and the picture is the same as when they are
+    // skipped.
     const Shape full = {0, 0, 8, 6, 0, -1, 0, 4, false};
     const Shape small = {1, 1, 2, 2, 0, -1, 4, 2, false};
     const Shape top = {0, 0, 8, 4, 0, -1, 0, 4, false};
@@ -337,7 +329,7 @@ TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
     const int64_t before = TestHeapAllocations();
     EXPECT_EQ(ComposeFrames(parsed.frames, 8, 6, skipped.data(), parsed.palette, parsed.count, 1),
               GIF_STATUS_OK);
-    // The search's three blocks and the last frame's buffer.
+    // The search's three blocks and the strip.
     EXPECT_EQ(TestHeapAllocations() - before, 4);
     for (int64_t fail = 0; fail < 3; fail++) {
         SCOPED_TRACE("allocation " + std::to_string(fail) + " of the search fails");
@@ -352,8 +344,8 @@ TEST(HiddenFrames, AFailedAllocationOfTheSearchSkipsNothing) {
                   GIF_STATUS_OK);
         TestHeapFailAfter(-1);
         EXPECT_EQ(drawn, skipped);
-        // Three index buffers besides the search's blocks that were had.
-        EXPECT_EQ(TestHeapAllocations() - start, fail + 3);
+        // The strip besides the search's blocks that were had.
+        EXPECT_EQ(TestHeapAllocations() - start, fail + 1);
     }
 }
 

@@ -27,10 +27,10 @@ RowCursor CursorOver(uint8_t* buffer, uint32_t width, uint32_t height, bool inte
 }
 
 // Decodes chain as a width x height frame into an index buffer of exactly that size,
-// first filled with fill, the way the compositor's unzeroed allocation comes. The same
-// frame also goes through the paths the compositor takes (DecodeFrameInto into indices,
-// table words and canvas pixels), each of which must give the same indices: so every
-// fixed expectation of a test that decodes through here pins all of them.
+// first filled with fill. The same frame also goes through the paths the compositor
+// takes (DecodeFrameInto into indices, table words and canvas pixels, through strips
+// large and small), each of which must give the same indices: so every fixed
+// expectation of a test that decodes through here pins all of them.
 Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint32_t height,
                   bool interlaced = false, uint8_t fill = TEST_HEAP_FILL) {
     ImageDataFrame t;
@@ -43,13 +43,8 @@ Bytes DecodeChain(const Bytes& chain, uint32_t minCodeSize, uint32_t width, uint
     const Bytes decoded(buffer.get(), buffer.get() + size);
     if (size == 0 || chain.empty())
         return decoded;
-    for (FrameTargetKind kind : {FRAME_TO_INDICES, FRAME_TO_WORDS, FRAME_TO_PIXELS}) {
-        std::vector<uint8_t> viaTarget;
-        Difference difference;
-        EXPECT_TRUE(DecodeThroughTarget(&t.frame, kind, &viaTarget, &difference))
-            << difference.what;
-        EXPECT_EQ(viaTarget, decoded) << TargetName(kind);
-    }
+    Difference difference;
+    EXPECT_TRUE(CompareFrameDecoding(&t.frame, &difference)) << difference.what;
     return decoded;
 }
 

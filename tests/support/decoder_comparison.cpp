@@ -116,42 +116,100 @@ Literals MakeLiterals() {
     return literals;
 }
 
+// What the pieces of one decoding left: each pixel's index in display order, whether it
+// was drawn, and the first piece that broke the rules (a unit that is no index's, a piece
+// outside the frame, a pixel drawn again with another index where that counts).
+struct Collected {
+    const Literals* literals;
+    uint32_t width;
+    uint32_t height;
+    int drawsOver;
+    std::vector<uint8_t> indices;
+    std::vector<uint8_t> drawn;
+    Difference* difference;
+    int broken;
+};
+
+void CollectPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units,
+                  uint32_t count, int words) {
+    Collected* c = static_cast<Collected*>(context);
+    if (c->broken)
+        return;
+    if (row >= c->height || column > c->width || count > c->width - column || count == 0) {
+        c->broken = !Differ(c->difference, "a piece of %u at row %u, column %u lies outside",
+                            unsigned(count), unsigned(row), unsigned(column));
+        return;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t* unit = units + (words ? 4 * size_t(i) : size_t(i));
+        if (words && std::memcmp(unit, c->literals->words + 4 * size_t(unit[0]), 4) != 0) {
+            c->broken = !Differ(c->difference, "row %u, column %u: a word that is no index's",
+                                unsigned(row), unsigned(column + i));
+            return;
+        }
+        const size_t at = size_t(row) * c->width + column + i;
+        if (c->drawn[at] && !c->drawsOver && c->indices[at] != unit[0]) {
+            c->broken = !Differ(c->difference, "row %u, column %u drawn again with another index",
+                                unsigned(row), unsigned(column + i));
+            return;
+        }
+        c->indices[at] = unit[0];
+        c->drawn[at] = 1;
+    }
+}
+
 // DecodeThroughTarget with the literal units given.
 int DecodeWithLiterals(const GifFrame* frame, FrameTargetKind kind, const Literals& literals,
-                       std::vector<uint8_t>* indices, Difference* difference) {
-    const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
-    const size_t unitBytes = kind == FRAME_TO_PIXELS ? 3 : kind == FRAME_TO_WORDS ? 4 : 1;
-    // The buffers the product gives, of exactly its sizes, each with guard bytes after
-    // it that no decoder may write (AddressSanitizer aside, a write past a canvas run
-    // shows there).
-    const size_t outBytes = FrameTargetBytes(kind, size), indexBytes = FrameIndexBytes(size);
+                       size_t stripBytes, int drawsOver, std::vector<uint8_t>* indices,
+                       Difference* difference) {
+    const uint32_t width = uint32_t(FrameWidth(frame)), height = uint32_t(FrameHeight(frame));
+    const size_t size = size_t(width) * height;
+    // The strip and the canvas run of exactly the product's sizes, each with guard bytes
+    // after it that no decoder may write (AddressSanitizer aside, a write past them shows
+    // there).
+    const size_t outBytes = kind == FRAME_TO_PIXELS ? 3 * size : 0;
     std::vector<uint8_t> out(outBytes + kGuardBytes, kFastFill);
-    std::vector<uint8_t> fallback(indexBytes + kGuardBytes, kFastFill);
-    FrameTarget target = {kind, out.data(), nullptr, fallback.data(), size};
+    std::vector<uint8_t> strip(stripBytes + kGuardBytes, kFastFill);
+    Collected collected = {&literals,
+                           width,
+                           height,
+                           drawsOver,
+                           std::vector<uint8_t>(size, 0),
+                           std::vector<uint8_t>(size, 0),
+                           difference,
+                           0};
+    FrameTarget target = {
+        kind, out.data(), nullptr, strip.data(), stripBytes, drawsOver, {CollectPiece, &collected}};
     if (kind == FRAME_TO_WORDS)
         target.literals = literals.words;
     if (kind == FRAME_TO_PIXELS)
         target.literals = literals.pixels;
-    const DecodedForm form = DecodeFrameInto(frame, &target);
+    DecodeFrameInto(frame, &target);
+    if (collected.broken)
+        return 0;
     for (size_t at = 0; at < kGuardBytes; at++) {
-        if (out[outBytes + at] != kFastFill || fallback[indexBytes + at] != kFastFill)
+        if (out[outBytes + at] != kFastFill || strip[stripBytes + at] != kFastFill)
             return Differ(difference, "%s wrote past the end of its buffers", TargetName(kind));
     }
-    if (form == DECODED_INDICES_IN_DISPLAY_ORDER) {
-        indices->assign(fallback.begin(), fallback.begin() + long(size));
+    size_t drawn = 0;
+    for (uint8_t d : collected.drawn)
+        drawn += d;
+    if (drawn == size) {
+        *indices = collected.indices;
         return 1;
     }
+    if (kind != FRAME_TO_PIXELS || drawn != 0)
+        return Differ(difference, "%s drew %zu of %zu pixels", TargetName(kind), drawn, size);
+    // Straight into the canvas run: read the pixels back, in data order.
     indices->resize(size);
-    const uint8_t* unitLiterals = kind == FRAME_TO_PIXELS ? literals.pixels : literals.words;
     for (size_t i = 0; i < size; i++) {
-        const uint8_t* unit = out.data() + unitBytes * i;
+        const uint8_t* unit = out.data() + 3 * i;
         (*indices)[i] = unit[0];
-        if (unitBytes > 1 && std::memcmp(unit, unitLiterals + unitBytes * unit[0], unitBytes) != 0)
+        if (std::memcmp(unit, literals.pixels + 3 * size_t(unit[0]), 3) != 0)
             return Differ(difference, "%s: unit %zu is no index's", TargetName(kind), i);
     }
     if (frame->interlaced)
-        ReorderInterlacedRows(indices->data(), uint32_t(FrameWidth(frame)),
-                              uint32_t(FrameHeight(frame)));
+        ReorderInterlacedRows(indices->data(), width, height);
     return 1;
 }
 
@@ -165,10 +223,11 @@ int Differ(Difference* difference, const char* format, ...) {
     return 0;
 }
 
-int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, std::vector<uint8_t>* indices,
-                        Difference* difference) {
+int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, size_t stripBytes,
+                        int drawsOver, std::vector<uint8_t>* indices, Difference* difference) {
     difference->what[0] = 0;
-    return DecodeWithLiterals(frame, kind, MakeLiterals(), indices, difference);
+    return DecodeWithLiterals(frame, kind, MakeLiterals(), stripBytes, drawsOver, indices,
+                              difference);
 }
 
 const char* TargetName(FrameTargetKind kind) {
@@ -188,19 +247,29 @@ int CompareFrameDecoding(const GifFrame* frame, Difference* difference) {
     DecodeFrame(frame, &cursor);
     const Literals literals = MakeLiterals();
     const FrameTargetKind kinds[] = {FRAME_TO_INDICES, FRAME_TO_WORDS, FRAME_TO_PIXELS};
+    // The product's strip, and one so small that it is reused many times over even by a
+    // small frame: what the strings the table refers to leave of it, or nothing, so
+    // that the stepwise decoder takes over.
+    const size_t strips[] = {kFrameStripBytes, 2 * size_t(FrameWidth(frame)) + 4 * 4160};
     for (FrameTargetKind kind : kinds) {
-        std::vector<uint8_t> got;
-        if (!DecodeWithLiterals(frame, kind, literals, &got, difference))
-            return 0;
-        const size_t at = FirstDifference(got.data(), want.data(), size);
-        if (at != size)
-            return Differ(difference,
-                          "%s of a %d x %d frame (M %u, %s) differs from DecodeFrame at index "
-                          "%zu: %u, DecodeFrame %u",
-                          TargetName(kind), FrameWidth(frame), FrameHeight(frame),
-                          unsigned(frame->lzwCodeSize),
-                          frame->interlaced ? "interlaced" : "not interlaced", at,
-                          unsigned(got[at]), unsigned(want[at]));
+        for (size_t stripBytes : strips) {
+            for (int drawsOver = 0; drawsOver < 2; drawsOver++) {
+                std::vector<uint8_t> got;
+                if (!DecodeWithLiterals(frame, kind, literals, stripBytes, drawsOver, &got,
+                                        difference))
+                    return 0;
+                const size_t at = FirstDifference(got.data(), want.data(), size);
+                if (at != size)
+                    return Differ(difference,
+                                  "%s (strip %zu, %s) of a %d x %d frame (M %u, %s) differs from "
+                                  "DecodeFrame at index %zu: %u, DecodeFrame %u",
+                                  TargetName(kind), stripBytes,
+                                  drawsOver ? "drawn over" : "held back", FrameWidth(frame),
+                                  FrameHeight(frame), unsigned(frame->lzwCodeSize),
+                                  frame->interlaced ? "interlaced" : "not interlaced", at,
+                                  unsigned(got[at]), unsigned(want[at]));
+            }
+        }
     }
     return 1;
 }

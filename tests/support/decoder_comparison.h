@@ -23,19 +23,22 @@ struct Difference {
 int Differ(Difference* difference, const char* format, ...);
 
 // Decodes frame (of at least one pixel) through DecodeFrameInto into a target of kind,
-// over buffers filled first with a byte no decoder writes there, and gives its indices
-// in display order in *indices: read back from the units, each of which must be an
-// index's literal unit, and put in display order; or as the stepwise decoder left them
-// when the fast one left it the data. 0 with the difference when a unit is no index's.
-int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, std::vector<uint8_t>* indices,
-                        Difference* difference);
+// with a strip of stripBytes and drawsOver as given, over buffers filled first with a
+// byte no decoder writes there, and gives its indices in display order in *indices: as
+// the pieces drew them, or read back from the canvas run, each unit of which must be an
+// index's literal unit. 0 with the difference when a unit is no index's, a piece lies
+// outside the frame, a pixel is drawn again with another index without drawsOver, some
+// pixel is not drawn, or a buffer is written past its end.
+int DecodeThroughTarget(const GifFrame* frame, FrameTargetKind kind, size_t stripBytes,
+                        int drawsOver, std::vector<uint8_t>* indices, Difference* difference);
 
 // "DecodeFrameInto pixels" and so on, for messages.
 const char* TargetName(FrameTargetKind kind);
 
 // Decodes frame with the stepwise decoder (DecodeFrame) and through DecodeFrameInto into
-// each of its targets (indices, table words, canvas pixels), over buffers filled
-// beforehand with different bytes, and compares the indices in display order. Returns 1
+// each of its targets (indices, table words, canvas pixels), through the product's strip
+// and a small one, rows held back and drawn over, over buffers filled beforehand with
+// different bytes, and compares the indices in display order. Returns 1
 // when they agree (or the frame has no pixel); otherwise 0 with the difference in
 // *difference.
 int CompareFrameDecoding(const GifFrame* frame, Difference* difference);

@@ -15,6 +15,15 @@ int64_t TestHeapLiveBlocks();
 // Blocks allocated since the program started, freed or not.
 int64_t TestHeapAllocations();
 
+// Bytes of the blocks allocated and not yet freed.
+int64_t TestHeapLiveBytes();
+
+// The most bytes live at once since the last TestHeapResetPeak (or the start).
+int64_t TestHeapPeakBytes();
+
+// Starts the peak again from the bytes live now.
+void TestHeapResetPeak();
+
 // The byte that fills every block allocated without zeroing.
 enum { TEST_HEAP_FILL = 0xA5 };
 

@@ -1,0 +1,126 @@
+// The most working memory the compositor holds at once, whatever the picture's size:
+// over the benchmark's files and large made ones, measured on the counting test heap,
+// less what the hidden-frame search holds for its frames.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <vector>
+
+#include "gif/compositor.h"
+#include "gif/gif_memory.h"
+#include "gif/gif_picture.h"
+#include "gif/hidden_frames.h"
+#include "tests/support/bench_gifs.h"
+#include "tests/support/gif_builder.h"
+#include "tests/support/test_heap.h"
+
+namespace {
+
+// The bound the working memory keeps to, frame records and the hidden-frame search's
+// memory aside.
+const int64_t kWorkingMemoryBound = 256 * 1024;
+
+// The code values of frame data that writes pixels runs of one index after another:
+// after each clear code, a literal and then runCodes codes each one index longer than
+// the one before (so that the table stays small), the index changing from run to run
+// through indices; exactly pixels indices in all, then the end code.
+std::vector<uint32_t> RunsOfIndices(uint64_t pixels, uint32_t minCodeSize, const Bytes& indices,
+                                    uint32_t runCodes) {
+    const uint32_t clear = 1u << minCodeSize, firstTableCode = clear + 2;
+    std::vector<uint32_t> values;
+    uint64_t left = pixels;
+    for (size_t run = 0; left > 0; run++) {
+        values.push_back(clear);
+        values.push_back(indices[run % indices.size()]);
+        left--;
+        // Code firstTableCode + k - 2 stands for k indices.
+        for (uint32_t k = 2; k <= runCodes + 1 && left > 0; k++) {
+            const uint32_t length = left < k ? uint32_t(left) : k;
+            values.push_back(length == 1 ? indices[run % indices.size()]
+                                         : firstTableCode + length - 2);
+            left -= length;
+        }
+    }
+    values.push_back(clear + 1);
+    return values;
+}
+
+struct MadeFrame {
+    uint32_t left, top, width, height;
+    int transparent; // -1 for none
+    bool interlaced;
+};
+
+// A stream of width x height with a 4-entry global table whose frames write runs of
+// indices 0 to 3 (index 0 the transparent one where a frame has one).
+Bytes MadeStream(uint32_t width, uint32_t height, const std::vector<MadeFrame>& frames) {
+    Bytes gif;
+    PutHeader(gif, width, height, 0x81);
+    PutColourTable(gif, 4);
+    for (const MadeFrame& f : frames) {
+        if (f.transparent >= 0)
+            PutGraphicControl(gif, 0x05, uint8_t(f.transparent));
+        PutImageDescriptor(gif, f.left, f.top, f.width, f.height, f.interlaced ? 0x40 : 0);
+        gif.push_back(2);
+        const Bytes indices = {0, 1, 2, 3, 1, 0, 2};
+        PutSubBlocks(gif, PackCodes(LzwCodesAtWidths(
+                              RunsOfIndices(uint64_t(f.width) * f.height, 2, indices, 60), 2)));
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
+std::vector<BenchGif> LargeMadeGifs() {
+    std::vector<BenchGif> gifs;
+    gifs.push_back(
+        {"10000 x 10000 interlaced", MadeStream(10000, 10000, {{0, 0, 10000, 10000, -1, true}})});
+    gifs.push_back({"10000 x 10000 transparent over 4000 x 3000",
+                    MadeStream(10000, 10000,
+                               {{0, 0, 4000, 3000, -1, false}, {0, 0, 10000, 10000, 0, false}})});
+    gifs.push_back(
+        {"20000 x 100",
+         MadeStream(20000, 100, {{0, 0, 20000, 100, -1, false}, {0, 0, 20000, 100, 0, false}})});
+    std::vector<MadeFrame> animation;
+    for (uint32_t i = 0; i < 1000; i++)
+        animation.push_back({(i * 37) % 300, (i * 53) % 300, 100 + i % 100, 100 + (i * 7) % 100,
+                             i == 0 ? -1 : 0, i % 3 == 0});
+    gifs.push_back({"1000 frames", MadeStream(400, 400, animation)});
+    return gifs;
+}
+
+// The most bytes the composition of gif holds at once beyond its frame records, with
+// the hidden-frame search's first block refused (so that it holds nothing and skips
+// nothing) when the search takes any.
+int64_t WorkingMemory(const Bytes& gif) {
+    GifPicture picture;
+    EXPECT_EQ(PrepareGifPicture(gif.data(), uint32_t(gif.size()), &picture), GIF_STATUS_OK);
+    const CanvasSize canvas = picture.stream.canvas;
+    const int64_t allocations = TestHeapAllocations();
+    GifMemFree(FindHiddenFrames(picture.stream.frames, canvas.width, canvas.height, picture.palette,
+                                picture.paletteCount, picture.fillsDisposedFrames ? 1 : 0));
+    const bool searchTakesMemory = TestHeapAllocations() != allocations;
+    std::vector<uint8_t> pixels(CanvasStride(canvas.width) * size_t(canvas.height));
+    TestHeapResetPeak();
+    const int64_t before = TestHeapLiveBytes();
+    if (searchTakesMemory)
+        TestHeapFailAfter(0);
+    EXPECT_EQ(ComposeGifPicture(&picture, pixels.data()), GIF_STATUS_OK);
+    TestHeapFailAfter(-1);
+    const int64_t working = TestHeapPeakBytes() - before;
+    ReleaseGifPicture(&picture);
+    return working;
+}
+
+TEST(WorkingMemory, StaysWithinItsBoundWhateverThePicture) {
+    std::vector<BenchGif> gifs = BenchGifs();
+    for (BenchGif& made : LargeMadeGifs())
+        gifs.push_back(std::move(made));
+    for (const BenchGif& gif : gifs) {
+        const int64_t working = WorkingMemory(gif.bytes);
+        EXPECT_LE(working, kWorkingMemoryBound) << gif.name;
+        std::cout << gif.name << ": " << working << " bytes of working memory\n";
+    }
+}
+
+} // namespace
