@@ -2,11 +2,14 @@
 # Builds the release from the tree this script sits in, in fresh build folders:
 #   gifimport-VERSION-windows.zip         win32/ and win64/, each with its gifimport.dll,
 #                                         its import libraries libgifimport.dll.a and
-#                                         gifimport.lib, and gifimport.def; gifimport.h,
-#                                         INTEGRATING.txt, LICENSE, SHA256SUMS
+#                                         gifimport.lib, gifimport.def and
+#                                         pkgconfig/gifimport.pc; gifimport.h, the CMake
+#                                         package in lib/cmake/gifimport, INTEGRATING.txt,
+#                                         LICENSE, SHA256SUMS
 #   gifimport-VERSION-linux-ARCH.tar.gz   what `cmake --install` puts under a prefix
-#                                         (INTEGRATING.txt in share/doc/gifimport),
-#                                         and SHA256SUMS of it
+#                                         (INTEGRATING.txt in share/doc/gifimport, the
+#                                         CMake package and gifimport.pc in lib/), and
+#                                         SHA256SUMS of it
 # into build/release, or into the folder given. Both archives are byte for byte the same
 # from any checkout of the same sources: fixed file times (SOURCE_DATE_EPOCH, or
 # 1980-01-01), modes, owners and order. The version is the project's (CMakeLists.txt).
@@ -38,7 +41,7 @@ fail() {
 
 for tool in cmake ninja zip unzip readelf strings sha256sum od i686-w64-mingw32-g++-posix \
     x86_64-w64-mingw32-g++-posix i686-w64-mingw32-nm x86_64-w64-mingw32-nm llvm-nm \
-    llvm-readobj gcc; do
+    llvm-readobj gcc pkg-config; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run 'bash scripts/test.sh' once as root"
 done
 
@@ -137,6 +140,16 @@ cp "$dll64" "$win_dir/win64/gifimport.dll"
 cp "$def64" "$win_dir/win64/gifimport.def"
 for width in win32 win64; do
     cp "$work/$width/bin/libgifimport.dll.a" "$work/$width/bin/gifimport.lib" "$win_dir/$width/"
+    mkdir -p "$win_dir/$width/pkgconfig"
+    cp "$work/$width/package/gifimport.pc" "$win_dir/$width/pkgconfig/"
+done
+# The CMake package, which picks the width of the program that finds it: the same files
+# from either build.
+mkdir -p "$win_dir/lib/cmake/gifimport"
+for file in gifimport-config.cmake gifimport-config-version.cmake; do
+    cmp -s "$work/win32/package/$file" "$work/win64/package/$file" ||
+        fail "the two Windows builds made different $file"
+    cp "$work/win32/package/$file" "$win_dir/lib/cmake/gifimport/"
 done
 # The notes with CR LF line ends, as every Windows editor reads them.
 sed 's/$/\r/' "$root/docs/integrating-windows.txt" >"$win_dir/INTEGRATING.txt"
@@ -225,6 +238,12 @@ tar -xzf "$tar_file" -C "$check/unpacked"
 bash "$root/tests/integration/c89_host_test.sh" "$root" "$check/c89_host" \
     --prefix "$check/unpacked/$linux_name" >"$check/c89_host.log" 2>&1 ||
     { cat "$check/c89_host.log"; fail "a C89 host cannot use the unpacked tarball"; }
+# Host projects found the filter through its CMake package and its pkg-config files, in
+# both unpacked archives (the Windows ones under Wine, where a prefix is given).
+bash "$root/tests/integration/package_consumers_test.sh" "$root" "$check/consumers" \
+    "$check/unpacked/$linux_name" "$check/unpacked/$win_name" >"$check/consumers.log" 2>&1 ||
+    { cat "$check/consumers.log"; fail "a host project cannot use the unpacked archives' packages"; }
+grep -E '^(refused|.*pkg-config --cflags)' "$check/consumers.log"
 (cd "$check" && env -u LD_LIBRARY_PATH "$check/unpacked/$linux_name/bin/gifhost" import \
     -o "$check/out" >"$check/gifhost.log" 2>&1) ||
     { cat "$check/gifhost.log"; fail "the unpacked gifhost cannot import its sample"; }
