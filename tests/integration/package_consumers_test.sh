@@ -1,9 +1,10 @@
 #!/bin/bash
 # Hosts built against the unpacked release as integrators build them: the consumer
 # project (tests/integration/consumer) through find_package(gifimport), and the C host
-# through pkg-config on a plain compiler line, each run on the sample. Requests that the
-# release does not satisfy (a later version, another platform) must fail to configure,
-# saying why. Where Wine is given (WINEPREFIX), the same for each mingw-w64 width
+# through pkg-config on a plain compiler line, each run on the sample. A table of version
+# requests (tests/integration/package_versions) is answered by the 0.x rule; requests
+# that the release does not satisfy (a later version, another platform) must fail to
+# configure, saying why. Where Wine is given (WINEPREFIX), the same for each mingw-w64 width
 # against the Windows archive, run under Wine beside the DLL that the package found.
 # Arguments: the source root, a work folder, the unpacked Linux tree, the unpacked
 # Windows archive's folder.
@@ -114,7 +115,11 @@ for width in win32 win64; do
     mkdir -p "$dir"
     # shellcheck disable=SC2086 # pkg-config's flags are words
     "$triple-gcc-posix" -std=c89 -pedantic-errors -Wall -Wextra -Werror "$host" $flags -lgdi32 \
-        -static -o "$dir/c_host.exe" || fail "the C host does not build with $width's pkg-config flags"
+        -static -o "$dir/c_host.exe" -Wl,--trace >"$dir/link.log" ||
+        { cat "$dir/link.log"; fail "the C host does not build with $width's pkg-config flags"; }
+    # The mingw import library, also in a -static link, where ld prefers a .lib to a .dll.a.
+    grep -q "/libgifimport.dll.a$" "$dir/link.log" ||
+        { cat "$dir/link.log"; fail "$width's pkg-config flags do not link libgifimport.dll.a"; }
     cp "$windows/$width/gifimport.dll" "$linux/bin/sample.gif" "$dir/"
     (cd "$dir" && bash "$root/cmake/wine_run.sh" ./c_host.exe sample.gif "no such file.gif")
 done
