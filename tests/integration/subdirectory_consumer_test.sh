@@ -1,7 +1,8 @@
 #!/bin/bash
-# The consumer project with the filter's sources added as its subdirectory, as a host
-# that builds the filter itself does: it links gifimport::gifimport, and the C host runs
-# on the sample (a Windows one under Wine, beside the DLL that target names).
+# The consumer project with the filter's sources added as its subdirectory (through
+# FetchContent), as a host that builds the filter itself does: it links
+# gifimport::gifimport, and the C host runs on the sample (a Windows one under Wine,
+# beside the DLL that target names).
 # Arguments: the source root, a work folder, and for a Windows build its toolchain file.
 set -euo pipefail
 root="$1"
