@@ -243,7 +243,7 @@ bash "$root/tests/integration/c89_host_test.sh" "$root" "$check/c89_host" \
 bash "$root/tests/integration/package_consumers_test.sh" "$root" "$check/consumers" \
     "$check/unpacked/$linux_name" "$check/unpacked/$win_name" >"$check/consumers.log" 2>&1 ||
     { cat "$check/consumers.log"; fail "a host project cannot use the unpacked archives' packages"; }
-grep -E '^(refused|.*pkg-config --cflags)' "$check/consumers.log"
+grep -E '^(refused|.*pkg-config --cflags)' "$check/consumers.log" || true
 (cd "$check" && env -u LD_LIBRARY_PATH "$check/unpacked/$linux_name/bin/gifhost" import \
     -o "$check/out" >"$check/gifhost.log" 2>&1) ||
     { cat "$check/gifhost.log"; fail "the unpacked gifhost cannot import its sample"; }
