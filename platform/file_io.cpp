@@ -1,6 +1,7 @@
-// Files: CreateFileA, GetFileSize, ReadFile, CloseHandle over POSIX descriptors. Each
-// open file is remembered with its device and inode, so that share modes can be
-// honoured between the handles of this process as Windows honours them.
+// Files: CreateFileA, GetFileType, GetFileAttributesA, GetFileSize, ReadFile,
+// CloseHandle over POSIX descriptors. Each open file is remembered with its device and
+// inode, so that share modes can be honoured between the handles of this process as
+// Windows honours them.
 #include "platform/win32_subset.h"
 
 #include "platform/test_seam.h"
@@ -23,6 +24,7 @@ struct OpenFile {
     int fd;
     dev_t device;
     ino_t inode;
+    mode_t mode; // the file's type bits, for GetFileType
     int reads;   // read or execute access
     int writes;  // write or append access
     int deletes; // delete access
@@ -88,6 +90,8 @@ DWORD OpenError(int error, const char* path) {
         return ERROR_TOO_MANY_OPEN_FILES;
     case ENAMETOOLONG:
         return ERROR_FILENAME_EXCED_RANGE;
+    case ENXIO: // a socket, or a FIFO opened for writing that nobody reads
+        return ERROR_NO_SUCH_DEVICE;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
     default:
@@ -140,7 +144,9 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
     // is taken, not as an error of the system call under the lock.
     const std::string name(path);
     OpenFile file = Access(access, shareMode);
-    int flags = O_CLOEXEC;
+    // Without O_NONBLOCK the open of a FIFO waits for a writer, and that of some devices
+    // for a carrier; Windows opens pipes and devices at once. Reads stay synchronous.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     if (file.writes)
         flags |= file.reads ? O_RDWR : O_WRONLY;
     else
@@ -156,8 +162,13 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
         close(file.fd);
         return Fail(ERROR_ACCESS_DENIED); // a directory is no file to open
     }
+    if (fcntl(file.fd, F_SETFL, fcntl(file.fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(file.fd);
+        return Fail(ERROR_GEN_FAILURE);
+    }
     file.device = status.st_dev;
     file.inode = status.st_ino;
+    file.mode = status.st_mode & S_IFMT;
     for (const auto& entry : g_files) {
         const OpenFile& other = entry.second;
         if (other.device == file.device && other.inode == file.inode && Conflicts(file, other)) {
@@ -177,6 +188,50 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIB
     int reportExisting = existed && (disposition == OPEN_ALWAYS || disposition == CREATE_ALWAYS);
     SetLastError(reportExisting ? ERROR_ALREADY_EXISTS : NO_ERROR);
     return reinterpret_cast<HANDLE>(handle);
+}
+
+DWORD GetFileType(HANDLE handle) {
+    if (PlatformShouldFail("GetFileType")) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    std::lock_guard<std::mutex> guard(g_lock);
+    const OpenFile* file = FindFile(handle);
+    if (!file) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    SetLastError(NO_ERROR);
+    switch (file->mode) {
+    case S_IFREG:
+        return FILE_TYPE_DISK;
+    case S_IFCHR:
+        return FILE_TYPE_CHAR;
+    case S_IFIFO:
+        return FILE_TYPE_PIPE;
+    default:
+        return FILE_TYPE_UNKNOWN;
+    }
+}
+
+DWORD GetFileAttributesA(LPCSTR path) {
+    if (!path || !*path) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    struct stat status;
+    if (stat(path, &status) != 0) {
+        SetLastError(OpenError(errno, path));
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (S_ISDIR(status.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    if (!S_ISREG(status.st_mode)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const mode_t writable = S_IWUSR | S_IWGRP | S_IWOTH;
+    return FILE_ATTRIBUTE_ARCHIVE | ((status.st_mode & writable) ? 0 : FILE_ATTRIBUTE_READONLY);
 }
 
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {

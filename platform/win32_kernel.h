@@ -43,7 +43,15 @@ SIZE_T GlobalSize(HGLOBAL memory);
 #define OPEN_EXISTING 3
 #define OPEN_ALWAYS 4
 #define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
 #define INVALID_HANDLE_VALUE ((HANDLE)(~(ULONG_PTR)0))
 #define INVALID_FILE_SIZE 0xFFFFFFFFu
 
@@ -66,14 +74,30 @@ typedef OVERLAPPED* LPOVERLAPPED;
 
 /* Opens or creates the file at path (a Linux path, passed on unchanged) with the given
    access, share mode and creation disposition; security attributes, flags and template
-   are ignored. Returns a handle, or INVALID_HANDLE_VALUE with the last error set:
+   are ignored. FIFOs and devices open without waiting for the other end (a writer, a
+   carrier), as Windows opens pipes and devices, and are then read synchronously.
+   Returns a handle, or INVALID_HANDLE_VALUE with the last error set:
    ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (also for an empty path), ERROR_ACCESS_DENIED
-   (also for a directory), ERROR_SHARING_VIOLATION when a handle of this process on the
-   same file and the new open exclude each other, ERROR_FILE_EXISTS for CREATE_NEW,
-   ERROR_INVALID_PARAMETER for an unknown disposition. OPEN_ALWAYS and CREATE_ALWAYS set
-   ERROR_ALREADY_EXISTS when the file was there, every other success NO_ERROR. */
+   (also for a directory), ERROR_NO_SUCH_DEVICE for a socket and for a FIFO opened for
+   writing that nobody reads, ERROR_SHARING_VIOLATION when a handle of this process on the same file
+   and the new open exclude each other, ERROR_FILE_EXISTS for CREATE_NEW, ERROR_INVALID_PARAMETER
+   for an unknown disposition. OPEN_ALWAYS and CREATE_ALWAYS set ERROR_ALREADY_EXISTS when the file
+   was there, every other success NO_ERROR. */
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
+
+/* What an open handle reads from: FILE_TYPE_DISK for a regular file, FILE_TYPE_CHAR for
+   a character device, FILE_TYPE_PIPE for a FIFO, FILE_TYPE_UNKNOWN for anything else
+   with NO_ERROR, and FILE_TYPE_UNKNOWN with ERROR_INVALID_HANDLE for a handle that is
+   not an open file. */
+DWORD GetFileType(HANDLE file);
+
+/* The attributes of the file or directory at path, as Wine reports those of a Linux
+   one: FILE_ATTRIBUTE_DIRECTORY for a directory; FILE_ATTRIBUTE_ARCHIVE for a regular
+   file, with FILE_ATTRIBUTE_READONLY when nobody may write it. INVALID_FILE_ATTRIBUTES
+   with ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when nothing is there (as
+   CreateFileA tells them), with ERROR_INVALID_PARAMETER for a FIFO, a device or a socket. */
+DWORD GetFileAttributesA(LPCSTR path);
 
 /* The low 32 bits of the file's size, the high ones into *sizeHigh when it is given.
    INVALID_FILE_SIZE with ERROR_INVALID_HANDLE for a handle that is not an open file; a
