@@ -22,6 +22,9 @@ struct Recording {
     int metafileOpen;
     HDC memoryDc;
     HGDIOBJ previousObject;
+    int closed;         // CloseMetaFile ended the recording: its handle, null too, is due
+    HMETAFILE metafile; // to the host, and stays the call's until the host's record holds it
+    int handedOver;
 };
 
 void RecordWork(void* context) {
@@ -94,10 +97,18 @@ void RecordWork(void* context) {
         return;
     }
 
-    HMETAFILE metafile = CloseMetaFile(dc);
+    r->metafile = CloseMetaFile(dc);
     r->metafileOpen = 0;
-    result->metafile = metafile;
-    r->status = metafile ? FLT_OK : FLT_ERR_MEMORY;
+    r->closed = 1;
+    r->status = r->metafile ? FLT_OK : FLT_ERR_MEMORY;
+}
+
+// The host's record gets the handle (null too) in a guarded step of its own, after the
+// work's own state is in memory: a record whose handle field cannot be written is a
+// fault, and the clean-up deletes the metafile that it did not take.
+void HandOverWork(void* context) {
+    Recording* r = static_cast<Recording*>(context);
+    r->result->metafile = r->metafile;
 }
 
 void CleanUpWork(void* context) {
@@ -107,6 +118,11 @@ void CleanUpWork(void* context) {
         HMETAFILE unfinished = CloseMetaFile(r->metafileDc);
         if (unfinished)
             DeleteMetaFile(unfinished);
+    }
+    if (r->metafile && !r->handedOver) {
+        HMETAFILE refused = r->metafile;
+        r->metafile = nullptr;
+        DeleteMetaFile(refused);
     }
     if (r->memoryDc) {
         if (r->previousObject)
@@ -128,8 +144,10 @@ FilterStatus BitmapToMetafile(const uint8_t* buffer, uint32_t size, ImportResult
     r.size = size;
     r.result = result;
     r.status = FLT_ERR_INTERNAL; // every way out of the work names its status
-    if (!RunGuarded(RecordWork, &r))
+    if (!RunGuarded(RecordWork, &r) || (r.closed && !RunGuarded(HandOverWork, &r)))
         r.status = FLT_ERR_FAULT;
+    else
+        r.handedOver = r.closed;
     // The clean-up has a guard of its own: a fault there ends it and keeps the status.
     RunGuarded(CleanUpWork, &r);
     return r.status;

@@ -71,13 +71,22 @@ void ConvertWork(void* context) {
     result->height = canvas.height;
     result->resolution = FILTER_RESOLUTION_DPI;
 
+    // The record gets the handle once the picture is done (HandOverWork): until then it
+    // keeps the null written above.
     c->createdBitmap = CreateCanvasBitmap(canvas.width, canvas.height, 24, &c->pixels, nullptr);
-    result->bitmap = c->createdBitmap;
     if (!c->createdBitmap || !c->pixels) {
         c->status = FLT_ERR_MEMORY;
         return;
     }
     c->status = FilterStatusOf(ComposeGifPicture(&c->picture, static_cast<uint8_t*>(c->pixels)));
+}
+
+// The caller's record gets the bitmap in a guarded step of its own, after the work's
+// state is in memory: a record that can no longer be written is a fault, and the
+// clean-up deletes the bitmap that it did not take.
+void HandOverWork(void* context) {
+    Conversion* c = static_cast<Conversion*>(context);
+    c->result->bitmap = c->createdBitmap;
 }
 
 } // namespace
@@ -90,16 +99,16 @@ FilterStatus ConvertBufferToBitmap(BmpResult* result, const uint8_t* buffer, uin
     c.buffer = buffer;
     c.size = size;
     c.status = FLT_ERR_INTERNAL; // every way out of the work names its status
-    if (!RunGuarded(ConvertWork, &c))
+    if (!RunGuarded(ConvertWork, &c) || (c.status == FLT_OK && !RunGuarded(HandOverWork, &c)))
         c.status = FLT_ERR_FAULT;
 
     // Clean-up, unguarded: the working memory, the bitmap unless it is handed out, and
-    // last the cursor, which the work showed first.
+    // last the cursor, which the work showed first. A failed call never handed the
+    // bitmap to the record, whose field keeps the null the work wrote first: the record
+    // is not written outside the guard, where a fault would end the host.
     ReleaseGifPicture(&c.picture);
-    if (c.status != FLT_OK && c.createdBitmap) {
+    if (c.status != FLT_OK && c.createdBitmap)
         DeleteObject(c.createdBitmap);
-        result->bitmap = nullptr;
-    }
     if (c.cursorShown)
         RestoreCursor(&c.cursor);
     return c.status;

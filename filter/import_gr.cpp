@@ -27,6 +27,16 @@ struct Import {
     uint8_t* buffer;
 };
 
+// 1 when a path that CreateFileA would not open names something that is there but is
+// no file: a directory, or a socket, which no open reaches. A missing or locked file
+// is not.
+int NamesNoFile(const char* path, DWORD openError) {
+    if (openError == ERROR_NO_SUCH_DEVICE)
+        return 1;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 void ImportWork(void* context) {
     Import* im = static_cast<Import*>(context);
     ShowWaitCursor(&im->cursor);
@@ -39,7 +49,13 @@ void ImportWork(void* context) {
     im->file = CreateFileA(im->source->path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (im->file == INVALID_HANDLE_VALUE) {
-        im->status = FLT_ERR_ARGS;
+        im->status = NamesNoFile(im->source->path, GetLastError()) ? FLT_ERR_READ : FLT_ERR_ARGS;
+        return;
+    }
+    // A linked picture's path reaches us unchecked: a pipe, a console or a device there
+    // would block the read or never end it, and its size says nothing.
+    if (GetFileType(im->file) != FILE_TYPE_DISK) {
+        im->status = FLT_ERR_READ;
         return;
     }
     // The high word is asked for too: without it a file of 4 GiB or more would pass for
