@@ -342,6 +342,37 @@ TEST_F(ConvertBufToBmpTest, ABufferRunningIntoAnUnreadablePageIsAFault) {
     UnmapEdgeBuffer(&edge);
 }
 
+// The record a conversion writes, made read-only once the conversion makes its bitmap.
+EdgeBuffer g_recordToFreeze;
+
+void FreezeRecordWhenTheBitmapIsMade(const char* call) {
+    if (std::strcmp(call, "CreateDIBSection") == 0) {
+        EXPECT_TRUE(MakeBufferReadOnly(g_recordToFreeze, true));
+    }
+}
+
+TEST_F(ConvertBufToBmpTest, ARecordThatCannotTakeTheBitmapIsAFaultAndKeepsNone) {
+    // The record takes its first fields, then can no longer be written when the
+    // bitmap is to be handed over in it.
+    g_recordToFreeze = MapBufferAfterReadOnlyPage(sizeof(BmpResult));
+    ASSERT_NE(g_recordToFreeze.bytes, nullptr);
+    BmpResult* record = reinterpret_cast<BmpResult*>(g_recordToFreeze.bytes);
+    const Bytes gif = MakeSimpleGif(5, 4, Bytes(20, 1), 2);
+    const LiveObjects before = LiveModuleObjects();
+    ObserveModuleCalls(FreezeRecordWhenTheBitmapIsMade);
+    const FilterStatus status =
+        LoadedFilter().convertBufToBmp(record, gif.data(), uint32_t(gif.size()));
+    ObserveModuleCalls(nullptr);
+    EXPECT_EQ(status, FLT_ERR_FAULT);
+    EXPECT_EQ(LiveModuleObjects().bitmaps, before.bitmaps) << "the bitmap it could not take";
+    EXPECT_EQ(record->bitmap, nullptr);
+    EXPECT_EQ(record->width, 5);
+    EXPECT_EQ(record->height, 4);
+    EXPECT_EQ(record->resolution, 96);
+    EXPECT_TRUE(MakeBufferReadOnly(g_recordToFreeze, false));
+    UnmapEdgeBuffer(&g_recordToFreeze);
+}
+
 TEST_F(ConvertBufToBmpTest, EightThreadsGiveIdenticalPictures) {
     Bytes indices(200 * 150);
     for (size_t i = 0; i < indices.size(); i++)

@@ -15,13 +15,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #ifndef _WIN32
 #include "platform/platform_testing.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -387,6 +393,126 @@ TEST_F(ImportGRTest, AResultRecordThatCannotBeWrittenIsAFault) {
     std::remove(path.c_str());
 }
 
+TEST_F(ImportGRTest, ARecordWhoseHandleCannotBeWrittenKeepsNoMetafile) {
+    // The record starts in a read-only page: every field after the handle can be
+    // written, so the failure comes only once the metafile is made.
+    EdgeBuffer page = MapBufferAfterReadOnlyPage(sizeof(ImportResult));
+    ASSERT_NE(page.bytes, nullptr);
+    ImportResult* record =
+        reinterpret_cast<ImportResult*>(page.bytes - offsetof(ImportResult, left));
+    std::string path = WriteTestFile("unwritable_handle", Picture32x20());
+    Bytes source = SourceFor(path);
+    const LiveObjects before = LiveModuleObjects();
+    for (int i = 0; i < 50; i++) {
+        ASSERT_EQ(LoadedFilter().importGR(1, reinterpret_cast<const ImportSource*>(source.data()),
+                                          record, 0),
+                  FLT_ERR_FAULT);
+    }
+    const LiveObjects after = LiveModuleObjects();
+    EXPECT_EQ(after.metafiles, before.metafiles) << "the metafile the record could not take";
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    EXPECT_EQ(record->metafile, nullptr);
+    EXPECT_EQ(record->left, 0);
+    EXPECT_EQ(record->top, 0);
+    EXPECT_EQ(record->width, 32);
+    EXPECT_EQ(record->height, 20);
+    EXPECT_EQ(record->resolution, 96);
+    EXPECT_TRUE(CanOpenForWriting(path));
+    UnmapEdgeBuffer(&page);
+    std::remove(path.c_str());
+}
+
+// Paths that name something other than a regular file, made for the test where this
+// target has such a thing. A read of one could wait for ever or never end, and its
+// size says nothing: the import refuses it before reading, as a file it cannot read.
+// A path that names nothing stays a file that cannot be opened.
+struct NotAFile {
+    const char* what;
+    std::string path;
+    FilterStatus status;
+};
+
+#ifdef _WIN32
+// A console of the process's own, for CONIN$ to open: under ctest there is none.
+struct OwnConsole {
+    bool made = false;
+    bool available = false;
+    OwnConsole() {
+        HANDLE input = CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (input != INVALID_HANDLE_VALUE) {
+            CloseHandle(input);
+            available = true;
+            return;
+        }
+        FreeConsole();
+        made = available = AllocConsole() != 0;
+    }
+    ~OwnConsole() {
+        if (made)
+            FreeConsole();
+    }
+};
+#endif
+
+TEST_F(ImportGRTest, APathThatNamesNoRegularFileIsRefusedAtOnce) {
+    std::vector<NotAFile> cases;
+    const std::string directory = "import_test_directory";
+#ifdef _WIN32
+    ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr) ||
+                GetLastError() == ERROR_ALREADY_EXISTS);
+    const std::string pipeName =
+        "\\\\.\\pipe\\gifimport_import_test_" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 4, 512,
+                                   512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    OwnConsole console;
+    cases.push_back({"a folder", directory, FLT_ERR_READ});
+    cases.push_back({"the null device", "NUL", FLT_ERR_READ});
+    cases.push_back({"a named pipe", pipeName, FLT_ERR_READ});
+    if (console.available)
+        cases.push_back({"the console", "CONIN$", FLT_ERR_READ});
+    else
+        std::printf("no console can be had here: CONIN$ is not tried\n");
+#else
+    ASSERT_TRUE(mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST);
+    const std::string fifo = "import_test_fifo", socketPath = "import_test_socket";
+    std::remove(fifo.c_str());
+    std::remove(socketPath.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << "no FIFO can be made here";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    // No writer: an open that waited for one would never return.
+    cases.push_back({"a FIFO", fifo, FLT_ERR_READ});
+    cases.push_back({"a character device that never ends", "/dev/zero", FLT_ERR_READ});
+    cases.push_back({"a folder", directory, FLT_ERR_READ});
+    cases.push_back({"a listening socket", socketPath, FLT_ERR_READ});
+#endif
+    cases.push_back({"nothing", "import_test_nothing_here.gif", FLT_ERR_ARGS});
+    cases.push_back(
+        {"nothing in a folder that is not there", "import_test_no_folder/a.gif", FLT_ERR_ARGS});
+    for (const NotAFile& c : cases) {
+        SCOPED_TRACE(c.what);
+        Imported imported = Import(c.path);
+        EXPECT_EQ(imported.status, c.status);
+        ExpectUntouched(imported.record);
+    }
+#ifdef _WIN32
+    CloseHandle(pipe);
+    RemoveDirectoryA(directory.c_str());
+#else
+    close(listener);
+    std::remove(socketPath.c_str());
+    std::remove(fifo.c_str());
+    rmdir(directory.c_str());
+#endif
+}
+
 #ifndef _WIN32
 // Platform calls made to fail on purpose, natively: every call that one good import
 // makes, one at a time, and the status, record and live objects each failure gives. The
@@ -406,6 +532,7 @@ TEST_F(ImportGRTest, PlatformFailures) {
     const Case cases[] = {
         {"LoadCursorA", 0, FLT_OK, true, 0, 0}, // the import's wait cursor
         {"CreateFileA", 0, FLT_ERR_ARGS, false, 0, 0},
+        {"GetFileType", 0, FLT_ERR_READ, false, 0, 0}, // read only what is a disk file
         {"GetFileSize", 0, FLT_ERR_ARGS, false, 0, 0},
         {"HeapAlloc", 0, FLT_ERR_MEMORY, false, 0, 0}, // the file buffer
         {"ReadFile", 0, FLT_ERR_READ, false, 0, 0},

@@ -5,12 +5,12 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace {
 
 std::mutex g_lock;
-std::unordered_set<void*> g_live;
+std::unordered_map<void*, GdiKind> g_live;
 
 // The real entry points, taken from the import table before it is patched.
 decltype(&CreateDIBSection) g_createDibSection;
@@ -29,11 +29,11 @@ void Observe(const char* call) {
         observer(call);
 }
 
-void Created(void* handle) {
+void Created(void* handle, GdiKind kind) {
     if (!handle)
         return;
     std::lock_guard<std::mutex> guard(g_lock);
-    g_live.insert(handle);
+    g_live[handle] = kind;
 }
 
 void Deleted(void* handle) {
@@ -45,7 +45,7 @@ HBITMAP WINAPI CountCreateDibSection(HDC dc, const BITMAPINFO* info, UINT usage,
                                      HANDLE section, DWORD offset) {
     Observe("CreateDIBSection");
     HBITMAP bitmap = g_createDibSection(dc, info, usage, bits, section, offset);
-    Created(bitmap);
+    Created(bitmap, GDI_BITMAP);
     return bitmap;
 }
 
@@ -60,7 +60,7 @@ BOOL WINAPI CountDeleteObject(HGDIOBJ object) {
 HDC WINAPI CountCreateCompatibleDc(HDC dc) {
     Observe("CreateCompatibleDC");
     HDC created = g_createCompatibleDc(dc);
-    Created(created);
+    Created(created, GDI_MEMORY_DC);
     return created;
 }
 
@@ -75,7 +75,7 @@ BOOL WINAPI CountDeleteDc(HDC dc) {
 HDC WINAPI CountCreateMetaFile(LPCSTR file) {
     Observe("CreateMetaFileA");
     HDC dc = g_createMetaFile(file);
-    Created(dc);
+    Created(dc, GDI_METAFILE_DC);
     return dc;
 }
 
@@ -85,7 +85,7 @@ HMETAFILE WINAPI CountCloseMetaFile(HDC dc) {
     HMETAFILE metafile = g_closeMetaFile(dc);
     if (metafile) {
         Deleted(dc);
-        Created(metafile);
+        Created(metafile, GDI_METAFILE);
     }
     return metafile;
 }
@@ -101,7 +101,7 @@ BOOL WINAPI CountDeleteMetaFile(HMETAFILE metafile) {
 HPALETTE WINAPI CountCreatePalette(const LOGPALETTE* palette) {
     Observe("CreatePalette");
     HPALETTE created = g_createPalette(palette);
-    Created(created);
+    Created(created, GDI_PALETTE);
     return created;
 }
 
@@ -208,6 +208,14 @@ int InstallGdiCounter(HMODULE dll) {
 int64_t LiveGdiObjectsOfModule() {
     std::lock_guard<std::mutex> guard(g_lock);
     return int64_t(g_live.size());
+}
+
+int64_t LiveGdiObjectsOfModule(GdiKind kind) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    int64_t live = 0;
+    for (const auto& object : g_live)
+        live += object.second == kind;
+    return live;
 }
 
 void ForgetGdiObject(void* handle) {

@@ -19,8 +19,10 @@ int InstallGdiCounter(HMODULE dll);
 
 // Objects created through a counting entry and not yet deleted through one: a bitmap
 // or palette until DeleteObject, a device context until DeleteDC or, for a metafile's,
-// until CloseMetaFile, a metafile until DeleteMetaFile.
+// until CloseMetaFile, a metafile until DeleteMetaFile. In all, or of one kind.
+enum GdiKind { GDI_BITMAP, GDI_PALETTE, GDI_MEMORY_DC, GDI_METAFILE_DC, GDI_METAFILE };
 int64_t LiveGdiObjectsOfModule();
+int64_t LiveGdiObjectsOfModule(GdiKind kind);
 
 // Takes handle out of the count without deleting it: for an object that the module
 // hands over to the host, which then owns it.

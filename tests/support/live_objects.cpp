@@ -69,11 +69,11 @@ LiveObjects SnapshotLiveObjects(void* heap) {
     live.heaps = int64_t(GetProcessHeaps(0, nullptr));
     live.heapBlocks = LiveHeapBlocks(heap);
     live.globalBlocks = -1;
-    live.bitmaps = -1;
-    live.palettes = -1;
-    live.memoryDcs = -1;
-    live.metafileDcs = -1;
-    live.metafiles = -1;
+    live.bitmaps = LiveGdiObjectsOfModule(GDI_BITMAP);
+    live.palettes = LiveGdiObjectsOfModule(GDI_PALETTE);
+    live.memoryDcs = LiveGdiObjectsOfModule(GDI_MEMORY_DC);
+    live.metafileDcs = LiveGdiObjectsOfModule(GDI_METAFILE_DC);
+    live.metafiles = LiveGdiObjectsOfModule(GDI_METAFILE);
     live.gdiObjects = LiveGdiObjectsOfModule();
     live.files = -1;
 #else

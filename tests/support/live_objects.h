@@ -1,8 +1,9 @@
 // One snapshot of what a call can leave alive in the process, for every leak check of
 // the tests and the fuzz targets. Natively it reads the platform layer's counters.
 // Windows has no such counters: there it counts the GDI objects of the modules that the
-// GDI counter watches, the process's heaps and, when a heap is named, that heap's busy
-// blocks; what it cannot count there is -1, so a comparison of two snapshots still holds.
+// GDI counter watches, by kind and in all, the process's heaps and, when a heap is
+// named, that heap's busy blocks; what it cannot count there is -1, so a comparison of
+// two snapshots still holds.
 #ifndef TESTS_SUPPORT_LIVE_OBJECTS_H
 #define TESTS_SUPPORT_LIVE_OBJECTS_H
 
@@ -13,11 +14,11 @@ struct LiveObjects {
     int64_t heaps;        // heaps created and not destroyed
     int64_t heapBlocks;   // natively every heap's blocks in use; Windows: the named heap's
     int64_t globalBlocks; // global memory blocks not freed (native only)
-    int64_t bitmaps;      // DIB sections not deleted (native only)
-    int64_t palettes;     // palettes not deleted (native only)
-    int64_t memoryDcs;    // memory device contexts not deleted (native only)
-    int64_t metafileDcs;  // open metafile recordings (native only)
-    int64_t metafiles;    // metafiles not deleted (native only)
+    int64_t bitmaps;      // DIB sections not deleted
+    int64_t palettes;     // palettes not deleted
+    int64_t memoryDcs;    // memory device contexts not deleted
+    int64_t metafileDcs;  // open metafile recordings
+    int64_t metafiles;    // metafiles not deleted
     int64_t gdiObjects;   // every graphics object above; Windows: the watched modules'
     int64_t files;        // file handles not closed (native only)
 };
