@@ -58,13 +58,24 @@ cases=(
     "2|gifhost: -o - writes one picture to standard output: convert one file with exactly one of --bmp and --png|/dev/null|import -o - sample.gif"
     "2|gifhost: no .gif files found in out/nothing|/dev/null|convert out/nothing"
     "2|gifhost: no .wmf files found in gifs|/dev/null|play gifs"
-    "2|gifhost: info writes no pictures: --bmp and --png are for import, convert and play|/dev/null|info --png sample.gif"
-    "2|gifhost: info writes no pictures: --bmp and --png are for import, convert and play|/dev/null|info --bmp sample.gif"
+    "1|fifo: *, not a regular file [ImportGR: FLT_ERR_READ 5309]|/dev/null|import -o out fifo"
+    "1|fifo: *, not a regular file|/dev/null|convert --bmp -o out fifo"
+    "1|fifo: *, not a regular file|/dev/null|info fifo"
+    "1|/dev/zero: *, not a regular file [ImportGR: FLT_ERR_READ 5309]|/dev/null|import -o out /dev/zero"
+    "1|/dev/zero: *, not a regular file|/dev/null|convert --bmp -o out /dev/zero"
+    "1|/dev/zero: *, not a regular file|/dev/null|info /dev/zero"
+    "1|socket: *, not a regular file [ImportGR: FLT_ERR_READ 5309]|/dev/null|import -o out socket"
+    "1|socket: *, not a regular file|/dev/null|convert --bmp -o out socket"
+    "1|socket: *, not a regular file|/dev/null|info socket"
     "0|gifhost *.*.*|/dev/null|--version"
     "0|usage: gifhost [COMMAND] [OPTIONS] *|/dev/null|--help"
 )
 mkdir -p out/nothing gifs
 cp sample.gif gifs/
+# Paths that name no regular file: a FIFO nobody writes, whose open must not wait for a
+# writer, a device that never ends, and a socket (perl-base binds it).
+mkfifo fifo
+perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => "socket") or die "$!\n"'
 for row in "${cases[@]}"; do
     IFS='|' read -r want_status want_line input args <<<"$row"
     read -r -a argv <<<"$args"
@@ -75,6 +86,35 @@ for row in "${cases[@]}"; do
     if [ "$status" != "$want_status" ] || [[ "$first" != $pattern ]]; then
         fail "gifhost $args: exit $status, first line '$first'; expected exit $want_status, '$want_line'"
     fi
+done
+
+# Every command and option: a command refuses, naming both, each option it does not
+# take (info writes nothing; play draws without the filter), and takes the others.
+# command | the options it refuses (each given with a value when it takes one)
+refusals=(
+    "import|"
+    "convert|"
+    "info|--png --bmp -o --output"
+    "play|--module"
+)
+for row in "${refusals[@]}"; do
+    IFS='|' read -r command refused <<<"$row"
+    for option in --png --bmp -o --output -j --jobs --json --module; do
+        value=()
+        case "$option" in
+        -o | --output) value=(out) ;;
+        -j | --jobs) value=(2) ;;
+        --module) value=(nosuch-module) ;;
+        esac
+        run /dev/null "$command" "$option" "${value[@]}" nosuch.gif
+        first=${out%%$'\n'*}
+        if [[ " $refused " == *" $option "* ]]; then
+            [ "$status" = 2 ] && [[ "$first" == "gifhost: $command does not take $option: "* ]] ||
+                fail "gifhost $command $option: exit $status, '$first'; expected a refusal"
+        elif [[ "$first" == *"does not take"* ]]; then
+            fail "gifhost $command $option: refused: '$first'"
+        fi
+    done
 done
 
 # The help names no path of the machine the tool was built on, and says how standard

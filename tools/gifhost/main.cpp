@@ -44,13 +44,15 @@ const char kUsage[] =
     "           with the platform's PlayMetaFile; writes FILE.wmf.bmp and, where this\n"
     "           build has libpng, FILE.wmf.png (or only what --bmp/--png ask)\n"
     "\n"
-    "options:\n"
+    "options (a command refuses those it does not take):\n"
     "  --png, --bmp       pictures to write (see the commands; not for info)\n"
-    "  -o, --output DIR   write into DIR instead of beside each file; for convert of one\n"
-    "                     file into one picture format, - writes it to standard output\n"
+    "  -o, --output DIR   write into DIR instead of beside each file (not for info); for\n"
+    "                     convert of one file into one picture format, - writes it to\n"
+    "                     standard output\n"
     "  -j, --jobs N       handle N files at once (default: one per processor)\n"
     "  --json             one JSON object per file instead of a line of text\n"
     "  --module PATH      load the filter from PATH instead of the one beside gifhost\n"
+    "                     (not for play, which draws without the filter)\n"
     "  --version          the versions of gifhost and of the filter module\n"
     "  -h, --help         this text\n"
     "\n"
@@ -61,6 +63,41 @@ const char kUsage[] =
 
 const char* const kCommands[] = {"import", "convert", "info", "play"};
 const FileTask kTasks[] = {ImportFile, ConvertFile, InfoFile, PlayFile};
+const unsigned kImport = 1, kConvert = 2, kInfo = 4, kPlay = 8;
+const unsigned kEveryCommand = kImport | kConvert | kInfo | kPlay;
+
+// The options of the commands, and which commands take each: one given to a command
+// that does not take it is refused, not accepted and ignored. --help and --version
+// stand for commands of their own and are not here.
+struct CommandOption {
+    const char* shortName; // null when there is none
+    const char* longName;
+    int takesValue;
+    unsigned commands;       // the commands that take it, one bit each in kCommands order
+    const char* whyNotOther; // why the other commands do not
+};
+const CommandOption kOptions[] = {
+    {nullptr, "--png", 0, kImport | kConvert | kPlay, "it writes no pictures"},
+    {nullptr, "--bmp", 0, kImport | kConvert | kPlay, "it writes no pictures"},
+    {"-o", "--output", 1, kImport | kConvert | kPlay, "it writes nothing"},
+    {"-j", "--jobs", 1, kEveryCommand, nullptr},
+    {nullptr, "--json", 0, kEveryCommand, nullptr},
+    {nullptr, "--module", 1, kImport | kConvert | kInfo,
+     "it draws metafiles with the platform's playback, not with the filter"},
+};
+const int kOptionCount = int(sizeof kOptions / sizeof kOptions[0]);
+enum { kPng, kBmp, kOutput, kJobs, kJson, kModule }; // kOptions' rows
+
+// The option that arg names, or -1.
+int OptionNamed(const char* arg) {
+    for (int o = 0; o < kOptionCount; o++) {
+        const CommandOption& option = kOptions[o];
+        if ((option.shortName && !std::strcmp(arg, option.shortName)) ||
+            !std::strcmp(arg, option.longName))
+            return o;
+    }
+    return -1;
+}
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "gifhost: %s\nTry 'gifhost --help'.\n", message.c_str());
@@ -122,23 +159,29 @@ int main(int argc, char** argv) {
     options.reports = stdout;
     const unsigned processors = std::thread::hardware_concurrency();
     options.jobs = processors ? processors : 1;
-    int command = -1, askedBmp = 0, askedPng = 0, askedVersion = 0;
+    int command = -1, askedVersion = 0;
+    const char* given[kOptionCount] = {}; // each option as the user wrote it, if given
     for (int i = 1; i < argc; i++) {
         const char* arg = argv[i];
+        const int option = OptionNamed(arg);
         if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (!std::strcmp(arg, "--version")) {
             askedVersion = 1;
-        } else if (!std::strcmp(arg, "--module") || !std::strcmp(arg, "-o") ||
-                   !std::strcmp(arg, "--output") || !std::strcmp(arg, "-j") ||
-                   !std::strcmp(arg, "--jobs")) {
+        } else if (option >= 0) {
+            given[option] = arg;
+            if (!kOptions[option].takesValue) {
+                if (option == kJson)
+                    options.json = 1;
+                continue;
+            }
             if (i + 1 >= argc)
                 return UsageError(std::string("missing value after ") + arg);
             const char* value = argv[++i];
-            if (!std::strcmp(arg, "--module")) {
+            if (option == kModule) {
                 options.modulePath = value;
-            } else if (arg[1] == 'o' || arg[2] == 'o') {
+            } else if (option == kOutput) {
                 options.outputDir = value;
             } else {
                 char* end = nullptr;
@@ -148,12 +191,6 @@ int main(int argc, char** argv) {
                                       value);
                 options.jobs = unsigned(jobs);
             }
-        } else if (!std::strcmp(arg, "--json")) {
-            options.json = 1;
-        } else if (!std::strcmp(arg, "--bmp")) {
-            askedBmp = 1;
-        } else if (!std::strcmp(arg, "--png")) {
-            askedPng = 1;
         } else if (arg[0] == '-' && arg[1] != '\0') {
             return UsageError(std::string("unknown option ") + arg);
         } else if (command < 0 && options.inputs.empty()) {
@@ -175,9 +212,12 @@ int main(int argc, char** argv) {
         return PrintVersion(options.modulePath);
     if (command < 0)
         command = 0;
-    if (kTasks[command] == InfoFile && (askedBmp || askedPng))
-        return UsageError("info writes no pictures: --bmp and --png are for import, convert "
-                          "and play");
+    for (int o = 0; o < kOptionCount; o++) {
+        if (given[o] && !(kOptions[o].commands & (1u << command)))
+            return UsageError(std::string(kCommands[command]) + " does not take " + given[o] +
+                              ": " + kOptions[o].whyNotOther);
+    }
+    int askedBmp = given[kBmp] != nullptr, askedPng = given[kPng] != nullptr;
     if (askedPng && !PngSupported())
         return UsageError("this build writes no PNG files; use --bmp");
     if (options.inputs.empty()) {

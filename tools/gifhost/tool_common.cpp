@@ -72,34 +72,6 @@ bool ReportSucceeded(const FileReport& report) {
     return report.problem.empty() && (!report.call || report.status == FLT_OK);
 }
 
-int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
-    const bool standardInput = path == kStandardStream;
-    FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = std::string("cannot open the file: ") + std::strerror(errno);
-        return 0;
-    }
-    if (standardInput)
-        MakeBinary(stdin);
-    bytes->clear();
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    int failed = std::ferror(file);
-    if (!standardInput)
-        std::fclose(file);
-    if (failed) {
-        *error = "cannot read the file";
-        return 0;
-    }
-    if (bytes->size() > 0xFFFFFFFFu) {
-        *error = "the file is larger than 4 GiB";
-        return 0;
-    }
-    return 1;
-}
-
 int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
     if (path == kStandardStream) {
         MakeBinary(stdout);

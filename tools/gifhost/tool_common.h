@@ -45,7 +45,13 @@ struct FileReport {
 // True when the file succeeded: its call (if any) gave FLT_OK and nothing went wrong.
 bool ReportSucceeded(const FileReport& report);
 
-// Reads a whole file, or standard input for "-"; returns 0 with a reason in *error.
+// The most bytes the filter takes in one buffer: its sizes are 32-bit.
+const uint64_t kLargestInput = 0xFFFFFFFFu;
+
+// Reads a whole regular file, or standard input for "-", of at most kLargestInput
+// bytes; returns 0 with a reason in *error. Anything else a path may name (a folder, a
+// FIFO or pipe, a device, a console, a socket) is refused before a byte is read, and
+// without waiting for the other end of a FIFO.
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error);
 
 // Writes bytes to path, or to standard output for "-"; returns 0 with a reason in *error.
