@@ -1,9 +1,18 @@
-// Files: share modes between handles, missing paths, creation dispositions, sizes and
-// synchronous reads, and closing.
+// Files: share modes between handles, missing paths, what names that are no regular
+// file open as, creation dispositions, sizes and synchronous reads, and closing.
 #include "tests/support/platform_api.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -127,6 +136,96 @@ TEST_F(FileIo, MissingFilesAndDirectories) {
         if (file != INVALID_HANDLE_VALUE)
             CloseHandle(file);
     }
+}
+
+// What CreateFileA, GetFileType and GetFileAttributesA say of names that are no regular
+// file: the system's calls under Wine and ours natively, where the Linux kinds stand in
+// for the Windows ones (Wine reports Linux ones as our layer does). A FIFO nobody writes
+// opens at once, as a pipe does.
+TEST_F(FileIo, NamesThatAreNoRegularFile) {
+    const DWORD kNotChecked = 0xC0FFEE;
+    struct Case {
+        const char* what;
+        std::string path;
+        DWORD openError; // NO_ERROR: it opens, as a file of this type
+        DWORD type;
+        DWORD attributes; // or kNotChecked
+        DWORD attributesError;
+    };
+    std::vector<Case> cases = {
+        {"a regular file", path_, NO_ERROR, FILE_TYPE_DISK, FILE_ATTRIBUTE_ARCHIVE, NO_ERROR},
+        {"a directory", ".", ERROR_ACCESS_DENIED, 0, FILE_ATTRIBUTE_DIRECTORY, NO_ERROR},
+        {"nothing", "no_such_file.gif", ERROR_FILE_NOT_FOUND, 0, INVALID_FILE_ATTRIBUTES,
+         ERROR_FILE_NOT_FOUND},
+    };
+#ifdef _WIN32
+    const std::string pipeName =
+        "\\\\.\\pipe\\gifimport_platform_test_" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 512,
+                                   512, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    cases.push_back({"the null device", "NUL", NO_ERROR, FILE_TYPE_CHAR, kNotChecked, NO_ERROR});
+    cases.push_back({"a named pipe", pipeName, NO_ERROR, FILE_TYPE_PIPE, kNotChecked, NO_ERROR});
+#else
+    const std::string fifo = path_ + ".fifo", socketPath = path_ + ".socket";
+    std::remove(fifo.c_str());
+    std::remove(socketPath.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    const std::string readOnly = path_ + ".readonly";
+    WriteBytes(readOnly, 20);
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    cases.push_back({"a regular file nobody may write", readOnly, NO_ERROR, FILE_TYPE_DISK,
+                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_READONLY, NO_ERROR});
+    cases.push_back({"a FIFO nobody writes", fifo, NO_ERROR, FILE_TYPE_PIPE,
+                     INVALID_FILE_ATTRIBUTES, ERROR_INVALID_PARAMETER});
+    cases.push_back({"a character device", "/dev/zero", NO_ERROR, FILE_TYPE_CHAR,
+                     INVALID_FILE_ATTRIBUTES, ERROR_INVALID_PARAMETER});
+    cases.push_back({"a socket", socketPath, ERROR_NO_SUCH_DEVICE, 0, INVALID_FILE_ATTRIBUTES,
+                     ERROR_INVALID_PARAMETER});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetLastError(0xDEAD);
+        HANDLE file = CreateFileA(c.path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        EXPECT_EQ(GetLastError(), c.openError);
+        EXPECT_EQ(file == INVALID_HANDLE_VALUE, c.openError != NO_ERROR);
+        if (file != INVALID_HANDLE_VALUE) {
+            SetLastError(0xDEAD);
+            EXPECT_EQ(GetFileType(file), c.type);
+            EXPECT_EQ(GetLastError(), DWORD(NO_ERROR));
+            EXPECT_TRUE(CloseHandle(file));
+        }
+        if (c.attributes != kNotChecked) {
+            SetLastError(NO_ERROR);
+            EXPECT_EQ(GetFileAttributesA(c.path.c_str()), c.attributes);
+            if (c.attributes == INVALID_FILE_ATTRIBUTES) {
+                EXPECT_EQ(GetLastError(), c.attributesError);
+            }
+        }
+    }
+    // A handle that is no open file has no type.
+    HANDLE closed = Open(GENERIC_READ, FILE_SHARE_READ);
+    ASSERT_NE(closed, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(closed));
+    SetLastError(NO_ERROR);
+    EXPECT_EQ(GetFileType(closed), DWORD(FILE_TYPE_UNKNOWN));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+#ifdef _WIN32
+    CloseHandle(pipe);
+#else
+    close(listener);
+    std::remove(socketPath.c_str());
+    std::remove(fifo.c_str());
+    std::remove(readOnly.c_str());
+#endif
 }
 
 TEST_F(FileIo, CreationDispositions) {
