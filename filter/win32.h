@@ -8,6 +8,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#ifndef ERROR_NO_SUCH_DEVICE
+#define ERROR_NO_SUCH_DEVICE 433 // "a device which does not exist", missing in mingw's headers
+#endif
 #else
 #include "platform/win32_subset.h"
 #endif

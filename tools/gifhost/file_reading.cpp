@@ -10,6 +10,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#ifndef ERROR_NO_SUCH_DEVICE
+#define ERROR_NO_SUCH_DEVICE 433 // "a device which does not exist", missing in mingw's headers
+#endif
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
