@@ -201,7 +201,6 @@ DWORD GetFileType(HANDLE handle) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FILE_TYPE_UNKNOWN;
     }
-    SetLastError(NO_ERROR);
     switch (file->mode) {
     case S_IFREG:
         return FILE_TYPE_DISK;
@@ -210,6 +209,7 @@ DWORD GetFileType(HANDLE handle) {
     case S_IFIFO:
         return FILE_TYPE_PIPE;
     default:
+        SetLastError(NO_ERROR); // a type that is not known, told from a failure
         return FILE_TYPE_UNKNOWN;
     }
 }

@@ -198,9 +198,7 @@ TEST_F(FileIo, NamesThatAreNoRegularFile) {
         EXPECT_EQ(GetLastError(), c.openError);
         EXPECT_EQ(file == INVALID_HANDLE_VALUE, c.openError != NO_ERROR);
         if (file != INVALID_HANDLE_VALUE) {
-            SetLastError(0xDEAD);
             EXPECT_EQ(GetFileType(file), c.type);
-            EXPECT_EQ(GetLastError(), DWORD(NO_ERROR));
             EXPECT_TRUE(CloseHandle(file));
         }
         if (c.attributes != kNotChecked) {
