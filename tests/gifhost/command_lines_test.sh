@@ -26,12 +26,19 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Runs gifhost with the given arguments and standard input; sets out and status. Windows
-# programs end their lines with CR LF: the CR is dropped.
+# gifhost's output as the tests read it: Windows programs end their lines with CR LF, and
+# the CR is dropped; so are the lines of the Wine runner's own (cmake/wine_run.sh says
+# so when Wine failed to start the program, or crashed as it ended, and it ran it
+# again), which a loaded machine brings now and then and which are no line of gifhost's.
+tool_output() {
+    tr -d '\r' | sed '/^wine_run\.sh: /d'
+}
+
+# Runs gifhost with the given arguments and standard input; sets out and status.
 run() { # stdin_file args...
     local input="$1"
     shift
-    out=$("${gifhost[@]}" "$@" <"$input" 2>&1 | tr -d '\r')
+    out=$("${gifhost[@]}" "$@" <"$input" 2>&1 | tool_output)
     status=${PIPESTATUS[0]}
 }
 
@@ -133,7 +140,7 @@ touch bare/.started
 program_dir=$(dirname "${gifhost[${#gifhost[@]}-1]}")
 (cd bare && "${gifhost[@]}" </dev/null >report.txt 2>&1)
 bare_status=$?
-bare_report=$(tr -d '\r' <bare/report.txt)
+bare_report=$(tool_output <bare/report.txt)
 [ "$bare_status" = 0 ] || fail "gifhost without a file: exit $bare_status: $bare_report"
 [ -s bare/sample.wmf ] || fail "gifhost without a file wrote no sample.wmf into the current folder"
 [[ "$bare_report" == *"sample.gif: canvas 64 x 48, 96 dpi, wrote "*"sample.wmf" ]] ||
