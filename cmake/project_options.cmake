@@ -5,13 +5,10 @@ if(GIFIMPORT_WERROR)
   target_compile_options(warning_options INTERFACE -Werror)
 endif()
 
-# Native binaries of the same bytes from a checkout in any folder: debug information
-# (and the build-id over it, which the stripped release keeps) names the sources
-# relative to the tree. The Windows DLLs are stripped whole and name no path.
-if(NOT WIN32)
-  target_compile_options(warning_options INTERFACE
-                         "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
-endif()
+# Binaries of the same bytes from a checkout in any folder: debug information (and on
+# Linux the build-id over it, which the stripped release keeps; on Windows the PDB)
+# names the sources relative to the tree.
+target_compile_options(warning_options INTERFACE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
 # Those settings and the include paths of every target but the decoding core, which
 # sees only its own folder. The host header is included by its plain name, as an
@@ -23,6 +20,19 @@ target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR} ${PRO
 # The module's own code: no C++ exceptions may cross the fault guard or the exports.
 add_library(module_code_options INTERFACE)
 target_compile_options(module_code_options INTERFACE -fno-exceptions -fno-rtti)
+# In the Windows DLL: every indirect call checked by Control Flow Guard and every
+# address-taken function named in its table, a stack protector on every frame with a
+# local array or an address-taken local (filter/stack_protector.cpp), and CodeView
+# debug information for the PDB, relative to the build folder and without the
+# compiler's command line.
+# The cookie, the failure routine and the load configuration that code needs come from
+# module_protection (filter/CMakeLists.txt), which everything that links such code links.
+if(WIN32)
+  set(MODULE_PROTECTION_FLAGS -mguard=cf -fstack-protector-strong -gcodeview
+                              -gno-codeview-command-line -fdebug-compilation-dir=.)
+  target_compile_options(module_code_options INTERFACE ${MODULE_PROTECTION_FLAGS})
+  target_link_libraries(module_code_options INTERFACE module_protection)
+endif()
 
 if(GIFIMPORT_SANITIZE OR GIFIMPORT_FUZZ)
   set(SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all

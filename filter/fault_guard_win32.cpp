@@ -26,6 +26,17 @@ int GuardedCall(void (*work)(void* context), void* context);
 // (a fault can leave values on the x87 register stack), and leaves through the normal
 // epilogue, which unlinks the record.
 //
+// The work is called as the compiler calls through a pointer under Control Flow Guard:
+// the target goes to the check in ECX first (a system that enforces the guard ends the
+// process there when the target is no function's start), and is kept in ESI, which the
+// check leaves alone.
+//
+// GuardHandler is reached only from the system's exception dispatcher, so it is named
+// where the system looks: in the handler table of the load configuration
+// (filter/load_config.cpp), without which a system with SafeSEH refuses to call it, and
+// in Control Flow Guard's table of functions whose address is taken, since only this
+// code refers to it.
+//
 // GuardUnwindToRecord(record, exception) asks RtlUnwind to call every handler between
 // the head of the chain and the record for the unwind and to unlink them, so that the
 // record heads the chain again. Execution continues after the call to RtlUnwind whether
@@ -44,10 +55,13 @@ _GuardedCall:
     movl %esp, %fs:0
     subl $4, %esp
     fnstcw (%esp)
+    movl 8(%ebp), %esi
+    movl %esi, %ecx
+    call *___guard_check_icall_fptr
     andl $-16, %esp
     subl $12, %esp
     pushl 12(%ebp)
-    call *8(%ebp)
+    call *%esi
     movl $1, %eax
 GuardEpilogue:
     movl -20(%ebp), %ecx
@@ -79,6 +93,17 @@ GuardAfterUnwind:
     movl %fs:0, %eax
     leal 20(%eax), %ebp
     jmp GuardResume
+
+    .section .rdata,"dr"
+    .p2align 2
+    .globl _GuardSafeHandlerTable
+_GuardSafeHandlerTable:
+    .rva _GuardHandler
+    .globl _GuardSafeHandlerCount
+    .set _GuardSafeHandlerCount, 1
+
+    .section .gfids$y,"dr"
+    .symidx _GuardHandler
 )");
 
 // The record's handler, called by the system's exception dispatcher with the record's

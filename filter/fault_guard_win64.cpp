@@ -26,6 +26,16 @@ void GuardResume();
 // RBP, RDI, RSI, R12-R15, XMM6-XMM15), recorded in its unwind information, then the x87
 // control word and MXCSR at 32(%rsp), above the work's 32-byte home area.
 //
+// The work is called as the compiler calls through a pointer under Control Flow Guard:
+// through the dispatch pointer, with the target in RAX, which checks the target (where
+// the system enforces the guard) and makes the call with the arguments as they are.
+//
+// GuardHandler is reached only from the system's exception dispatcher, and GuardResume
+// only from RtlUnwindEx, so this code names them where the system looks: GuardHandler
+// in Control Flow Guard's table of functions whose address is taken, GuardResume in the
+// table of exception-handling continuation targets, the one place a shadow stack lets
+// an unwind resume that is not a return address.
+//
 // GuardResume is reached only from RtlUnwindEx, which restores the context of
 // GuardedCall's frame (RSP as in the body) and jumps there: it drops whatever the
 // faulting work left in the x87 unit, puts back the saved control words, and leaves
@@ -81,7 +91,7 @@ GuardedCall:
     stmxcsr 36(%rsp)
     movq %rcx, %rax
     movq %rdx, %rcx
-    call *%rax
+    call *__guard_dispatch_icall_fptr(%rip)
     movl $1, %eax
 GuardEpilogue:
     movaps 48(%rsp), %xmm6
@@ -112,6 +122,11 @@ GuardResume:
     xorl %eax, %eax
     jmp GuardEpilogue
     .seh_endproc
+
+    .section .gfids$y,"dr"
+    .symidx GuardHandler
+    .section .gehcont$y,"dr"
+    .symidx GuardResume
 )");
 
 // GuardedCall's exception handler, called by the dispatcher with the frame of the

@@ -82,7 +82,8 @@ unsigned ModuleFileMachine(const char* path) {
     unsigned char dos[64], pe[6];
     unsigned machine = 0;
     if (std::fread(dos, 1, sizeof(dos), file) == sizeof(dos) && dos[0] == 'M' && dos[1] == 'Z') {
-        const long offset = long(dos[60] | dos[61] << 8 | dos[62] << 16 | unsigned(dos[63]) << 24);
+        const long offset = long(unsigned(dos[60]) | unsigned(dos[61]) << 8 |
+                                 unsigned(dos[62]) << 16 | unsigned(dos[63]) << 24);
         if (std::fseek(file, offset, SEEK_SET) == 0 &&
             std::fread(pe, 1, sizeof(pe), file) == sizeof(pe) && !std::memcmp(pe, "PE\0\0", 4))
             machine = unsigned(pe[4] | pe[5] << 8);

@@ -410,7 +410,7 @@ TEST(LzwDecodeFrame, BitsLeftAfterTheLastRowAreCodesOverRowZero) {
         PutSubBlocks(chain, PackCodes(codes), 1 + rng.Below(255));
         Bytes expected = image;
         if (bits % 8 != 0) {
-            std::fill(expected.begin(), expected.begin() + width, 0);
+            std::fill(expected.begin(), expected.begin() + std::ptrdiff_t(width), 0);
             padded++;
         }
         SCOPED_TRACE("iteration " + std::to_string(iteration));

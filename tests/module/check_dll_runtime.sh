@@ -10,17 +10,23 @@ if [ ! -s "$map" ]; then
     echo "no link map at $map"
     exit 1
 fi
-# The first section of a GNU ld map lists every archive member linked and the symbol
-# that pulled it in.
-members=$(sed -n '1,/^Discarded input sections/p' "$map" | grep -oE '[^/ ]+\.a\([^)]+\)' | sort -u)
-forbidden=$(echo "$members" | grep -E '^(libstdc\+\+|libsupc\+\+|libgcc_eh|libpthread|libwinpthread)' || true)
+# The map is lld's in MSVC's form: each public symbol's line ends with where it comes
+# from, ARCHIVE:MEMBER for an archive's member (the archive without its .a).
+publics=$(sed -n '/Publics by Value/,$p' "$map" | grep -E '^ [0-9a-f]{4}:[0-9a-f]{8} ' |
+    awk '{print $2, $NF}')
+members=$(awk '$2 ~ /:/ {print $2}' <<<"$publics" | sort -u)
+if [ -z "$members" ]; then
+    echo "no archive member in $map: not a map of lld's MSVC form"
+    exit 1
+fi
+forbidden=$(grep -E '^(libstdc\+\+|libsupc\+\+|libgcc_eh|libpthread|libwinpthread):' <<<"$members" || true)
 if [ -n "$forbidden" ]; then
     echo "runtime archive members linked into the module:"
     echo "$forbidden"
-    echo "pulled in by:"
+    echo "their symbols:"
     for member in $forbidden; do
-        grep -F -A1 "$member" "$map" | sed -n '2p' | sed -E 's/^ +//; s|[^ ()]*/||g'
+        awk -v m="$member" '$2 == m {print "  " $1}' <<<"$publics"
     done | sort -u
     exit 1
 fi
-echo "runtime members: $(echo "$members" | sed -E 's/\(.*//' | sort | uniq -c | tr -s ' ' | tr '\n' ',' | sed 's/,$//')"
+echo "runtime members: $(sed -E 's/:.*//' <<<"$members" | sort | uniq -c | tr -s ' ' | tr '\n' ',' | sed 's/,$//')"

@@ -193,7 +193,8 @@ TEST_F(MetafileRecording, GetMetaFileBitsExCopiesAsMuchAsTheBufferHolds) {
         Bytes buffer(size + 16, 0xCC);
         UINT copied = bufferSize < size ? bufferSize : size;
         EXPECT_EQ(GetMetaFileBitsEx(metafile, bufferSize, buffer.data()), copied);
-        EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + copied, buffer.begin()));
+        EXPECT_TRUE(
+            std::equal(bytes.begin(), bytes.begin() + std::ptrdiff_t(copied), buffer.begin()));
         EXPECT_EQ(buffer[copied], 0xCC) << "nothing written past the count";
     }
     EXPECT_TRUE(DeleteMetaFile(metafile));

@@ -144,8 +144,9 @@ void GrowCanvas(StreamDescription* d) {
     }
 }
 
-// mingw's formatting here is its own C99 one (gnu_printf), which knows %zu.
-#ifdef __MINGW32__
+// mingw's formatting here is its own C99 one (gnu_printf), which knows %zu; clang
+// checks printf formats as C99 on every target.
+#if defined(__MINGW32__) && !defined(__clang__)
 #define CHECKED_FORMAT __attribute__((format(gnu_printf, 1, 2)))
 #else
 #define CHECKED_FORMAT __attribute__((format(printf, 1, 2)))
