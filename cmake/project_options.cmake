@@ -10,6 +10,20 @@ endif()
 # names the sources relative to the tree.
 target_compile_options(warning_options INTERFACE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
 
+# The native build as a distribution's hardening review (checksec) wants it: a strong
+# stack protector, _FORTIFY_SOURCE's checked C library calls (they need optimisation),
+# indirect branch tracking and shadow-stack marking (-fcf-protection), all relocations
+# resolved at load and then read-only (full RELRO), a stack that cannot run, and
+# position-independent programs. Not in the sanitizer builds, whose runtimes stand in
+# for the C library's checks.
+if(NOT WIN32 AND NOT GIFIMPORT_SANITIZE AND NOT GIFIMPORT_FUZZ AND NOT CMAKE_CXX_FLAGS MATCHES "sanitize")
+  target_compile_options(warning_options INTERFACE -fstack-protector-strong -fcf-protection=full)
+  target_compile_definitions(warning_options INTERFACE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  target_link_options(warning_options INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()
+
 # Those settings and the include paths of every target but the decoding core, which
 # sees only its own folder. The host header is included by its plain name, as an
 # integrator includes it.

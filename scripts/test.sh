@@ -15,6 +15,7 @@ cd "$root"
 jobs="$(nproc 2>/dev/null || echo 2)"
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format llvm lld googletest
+          clang-19 lld-19 llvm-19
           libgif-dev libpng-dev libbenchmark-dev gifsicle git zip unzip pkgconf
           binutils g++-mingw-w64-i686 mingw-w64-i686-dev wine wine32:i386
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64
