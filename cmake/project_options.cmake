@@ -9,6 +9,12 @@ endif()
 # Linux the build-id over it, which the stripped release keeps; on Windows the PDB)
 # names the sources relative to the tree.
 target_compile_options(warning_options INTERFACE "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
+# The DLL's PDB is also the same from a build folder of any name (the release's and the
+# tests'): what lies in the build folder is named relative to it (the last map that
+# matches a path is the one applied).
+if(WIN32)
+  target_compile_options(warning_options INTERFACE "-ffile-prefix-map=${PROJECT_BINARY_DIR}/=")
+endif()
 
 # The native build as a distribution's hardening review (checksec) wants it: a strong
 # stack protector, _FORTIFY_SOURCE's checked C library calls (they need optimisation),

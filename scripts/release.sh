@@ -1,11 +1,12 @@
 #!/bin/bash
 # Builds the release from the tree this script sits in, in fresh build folders:
 #   gifimport-VERSION-windows.zip         win32/ and win64/, each with its gifimport.dll,
-#                                         its import libraries libgifimport.dll.a and
-#                                         gifimport.lib, gifimport.def and
-#                                         pkgconfig/gifimport.pc; gifimport.h, the CMake
-#                                         package in lib/cmake/gifimport, INTEGRATING.txt,
-#                                         LICENSE, SHA256SUMS
+#                                         its symbols gifimport.pdb, its import libraries
+#                                         libgifimport.dll.a and gifimport.lib,
+#                                         gifimport.def and pkgconfig/gifimport.pc;
+#                                         gifimport.h, the CMake package in
+#                                         lib/cmake/gifimport, INTEGRATING.txt, LICENSE,
+#                                         SHA256SUMS
 #   gifimport-VERSION-linux-ARCH.tar.gz   what `cmake --install` puts under a prefix
 #                                         (INTEGRATING.txt in share/doc/gifimport, the
 #                                         CMake package and gifimport.pc in lib/), and
@@ -14,9 +15,11 @@
 # from any checkout of the same sources: fixed file times (SOURCE_DATE_EPOCH, or
 # 1980-01-01), modes, owners and order. The version is the project's (CMakeLists.txt).
 # With --check first, it then builds the release again from two copies of the tree as it
-# would be committed, in folders of other names, and fails unless the DLLs, the Linux
-# binaries and both archives are the same bytes, name none of those folders, and each
-# DLL is the one its Wine suite tested (build/win32, build/win64, when present).
+# would be committed, in folders of other names, and fails unless the DLLs, their PDBs,
+# the Linux binaries and both archives are the same bytes, name none of those folders,
+# and each DLL is the one its Wine suite tested (build/win32, build/win64, when present).
+# Every shipped DLL and Linux binary must carry the exploit mitigations that
+# check_mitigations (tools/check_mitigations) looks for.
 # Usage: bash scripts/release.sh [--check] [DIR]
 set -euo pipefail
 
@@ -39,7 +42,7 @@ fail() {
     exit 1
 }
 
-for tool in cmake ninja zip unzip readelf strings sha256sum od i686-w64-mingw32-g++-posix \
+for tool in cmake ninja zip unzip readelf strings sha256sum od clang-19 i686-w64-mingw32-g++-posix \
     x86_64-w64-mingw32-g++-posix i686-w64-mingw32-nm x86_64-w64-mingw32-nm llvm-nm \
     llvm-readobj gcc pkg-config; do
     command -v "$tool" >/dev/null || fail "$tool is missing: run 'bash scripts/test.sh' once as root"
@@ -71,6 +74,8 @@ version="$(sed -n -E 's/^#define GIFIMPORT_VERSION "(.*)"$/\1/p' \
 # time, see filter/CMakeLists.txt).
 dll32="$work/win32/bin/gifimport.dll"
 dll64="$work/win64/bin/gifimport.dll"
+pdb32="$work/win32/bin/gifimport.pdb"
+pdb64="$work/win64/bin/gifimport.pdb"
 def32="$root/module/gifimport.def"
 def64="$work/win64/filter/gifimport-x64.def"
 [ -s "$def64" ] || fail "no 64-bit module definition at $def64"
@@ -120,6 +125,15 @@ for dll in "$dll32" "$dll64"; do
         <<<"$dll_strings" || true)"
     [ -z "$paths" ] || fail "build paths in $dll: $paths"
 done
+# The PDBs name the sources by their place in the tree (and system headers by theirs),
+# never by the folder of the checkout.
+for pdb in "$pdb32" "$pdb64"; do
+    [ -s "$pdb" ] || fail "no PDB at $pdb"
+    pdb_strings="$(strings -a "$pdb"; strings -a -el "$pdb")"
+    paths="$(grep -F "$root" <<<"$pdb_strings" || grep -E '/(tmp|home|root|work)/' \
+        <<<"$pdb_strings" || true)"
+    [ -z "$paths" ] || fail "build paths in $pdb: $paths"
+done
 
 stage="$work/stage"
 fix_times_and_modes() { # folder: every file 644 (programs 755), one time for all
@@ -135,8 +149,10 @@ win_dir="$stage/$win_name"
 mkdir -p "$win_dir/win32" "$win_dir/win64"
 cp "$root/include/gifimport.h" "$root/LICENSE" "$win_dir/"
 cp "$dll32" "$win_dir/win32/gifimport.dll"
+cp "$pdb32" "$win_dir/win32/gifimport.pdb"
 cp "$def32" "$win_dir/win32/gifimport.def"
 cp "$dll64" "$win_dir/win64/gifimport.dll"
+cp "$pdb64" "$win_dir/win64/gifimport.pdb"
 cp "$def64" "$win_dir/win64/gifimport.def"
 for width in win32 win64; do
     cp "$work/$width/bin/libgifimport.dll.a" "$work/$width/bin/gifimport.lib" "$win_dir/$width/"
@@ -233,6 +249,15 @@ fi
 tar -xzf "$tar_file" -C "$check/unpacked"
 (cd "$check/unpacked/$linux_name" && sha256sum --quiet -c SHA256SUMS) ||
     fail "the tarball's SHA256SUMS do not hold"
+# The exploit mitigations of what ships, read from the unpacked files: both DLLs (each
+# with its PDB beside it) and every ELF file of the tarball.
+shipped=("$check/unpacked/$win_name/win32/gifimport.dll" "$check/unpacked/$win_name/win64/gifimport.dll")
+while IFS= read -r -d '' file; do
+    if readelf -h "$file" >/dev/null 2>&1; then shipped+=("$file"); fi
+done < <(find "$check/unpacked/$linux_name" -type f -print0 | sort -z)
+"$work/linux/bin/check_mitigations" "${shipped[@]}" >"$check/mitigations.log" 2>&1 ||
+    { cat "$check/mitigations.log"; fail "a shipped binary lacks an exploit mitigation"; }
+sed "s|$check/unpacked/||" "$check/mitigations.log"
 # A C89 host compiled against the unpacked header and linked by name with the unpacked
 # libraries imports the sample beside gifhost.
 bash "$root/tests/integration/c89_host_test.sh" "$root" "$check/c89_host" \
@@ -279,7 +304,9 @@ for copy in "${copies[@]}"; do
     fi
     # No name of the copy's folders in any binary of the release.
     binaries=("$copy/build/release-work/win32/bin/gifimport.dll"
-        "$copy/build/release-work/win64/bin/gifimport.dll")
+        "$copy/build/release-work/win64/bin/gifimport.dll"
+        "$copy/build/release-work/win32/bin/gifimport.pdb"
+        "$copy/build/release-work/win64/bin/gifimport.pdb")
     while IFS= read -r -d '' file; do
         if readelf -h "$file" >/dev/null 2>&1; then binaries+=("$file"); fi
     done < <(find "$copy/build/release-work/stage/$linux_name" -type f -print0)
@@ -295,6 +322,8 @@ first="${copies[0]}" second="${copies[1]}"
 for width in 32 64; do
     built="build/release-work/win$width/bin/gifimport.dll"
     cmp "$first/$built" "$second/$built" || problems+=("the two $width-bit DLLs differ")
+    cmp "$first/${built%.dll}.pdb" "$second/${built%.dll}.pdb" ||
+        problems+=("the two $width-bit PDBs differ")
     if [ -f "$root/build/win$width/bin/gifimport.dll" ]; then
         cmp "$first/$built" "$root/build/win$width/bin/gifimport.dll" ||
             problems+=("the $width-bit release DLL is not the one the win$width suite tested")
@@ -316,4 +345,4 @@ if [ ${#problems[@]} -ne 0 ]; then
     printf '%s\n' "${problems[@]}" >&2
     fail "the release is not the same bytes from every copy of the tree"
 fi
-echo "DLLs, Linux binaries and both archives identical from copies in other folders"
+echo "DLLs, PDBs, Linux binaries and both archives identical from copies in other folders"
