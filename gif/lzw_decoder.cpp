@@ -44,9 +44,9 @@ void EndRow(RowWriter* writer) {
         held = row == 0 || row >= cursor->height;
         NextRow(cursor);
     } else {
-        held = cursor->done;
+        held = cursor->done != 0;
         NextRow(cursor);
-        held |= cursor->done;
+        held |= cursor->done != 0;
     }
     if (!held) {
         writer->rows->take(writer->rows->context, uint32_t(row), cursor->buffer);
