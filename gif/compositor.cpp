@@ -83,14 +83,16 @@ int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, const FrameCol
            FrameWidth(frame) == canvasWidth && CanvasStride(canvasWidth) == 3 * size_t(canvasWidth);
 }
 
-// Words take four bytes a unit: a frame whose rows are wider than this many pixels is
-// decoded into indices, so that the row held back for data that goes past the frame's
-// end leaves most of the strip to the strings.
-const uint32_t kWordRowPixels = uint32_t(kFrameStripBytes / 16);
-
-// A transparent frame of at most this many pixels has its canvas rows fetched ahead of
-// its decoding: a small frame's rectangle is seldom in the cache.
-const size_t kPrefetchedFramePixels = size_t(1) << 16;
+// Words take four bytes a unit: a transparent frame is decoded into them when they fit
+// the strip whole, beside the row held back for data that goes past the frame's end. A
+// larger one is decoded into indices, whose strings the strip holds four times as many
+// of when it is reused: the strings of sparse frames (long runs of the transparent
+// index) would soon fill it as words.
+int WordsFitStrip(const GifFrame* frame) {
+    const size_t width = size_t(FrameWidth(frame));
+    const size_t units = width * size_t(FrameHeight(frame));
+    return units + width <= kFrameStripBytes / 4;
+}
 
 // Draws the indices of a frame that has passed CheckFrame, in display order.
 void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
@@ -118,16 +120,20 @@ struct FrameOnCanvas {
 };
 
 void DrawPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
-               int words) {
+               uint32_t rows, int words) {
     const FrameOnCanvas* f = static_cast<const FrameOnCanvas*>(context);
-    uint8_t* const pixels =
+    uint8_t* pixels =
         CanvasPixel(f->canvas, f->stride, f->left + int32_t(column), f->top + int32_t(row));
-    if (words)
-        DrawRowOfDrawnWords(pixels, units, count);
-    else if (f->colours->everyIndexDrawn)
-        DrawRowOfEveryIndex(pixels, units, count, f->colours);
-    else
-        DrawRowOfDrawnIndices(pixels, units, count, f->colours);
+    if (words) {
+        DrawRowsOfDrawnWords(pixels, f->stride, units, count, rows);
+        return;
+    }
+    for (uint32_t y = 0; y < rows; y++, pixels += f->stride, units += count) {
+        if (f->colours->everyIndexDrawn)
+            DrawRowOfEveryIndex(pixels, units, count, f->colours);
+        else
+            DrawRowOfDrawnIndices(pixels, units, count, f->colours);
+    }
 }
 
 // Canvas bytes of a frame asked for ahead of its decoding, at most this many.
@@ -166,12 +172,11 @@ void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, 
         target.kind = FRAME_TO_PIXELS;
         target.out = CanvasPixel(canvas, stride, 0, FrameTop(frame));
         target.literals = literalPixels;
-    } else if (!colours->everyIndexDrawn && uint32_t(FrameWidth(frame)) <= kWordRowPixels) {
+    } else if (!colours->everyIndexDrawn && WordsFitStrip(frame)) {
         // The table's own words, with the zero words after them as the slack.
         target.kind = FRAME_TO_WORDS;
         target.literals = reinterpret_cast<const uint8_t*>(colours->pixel);
-        if (size_t(FrameWidth(frame)) * size_t(FrameHeight(frame)) <= kPrefetchedFramePixels)
-            PrefetchUnderFrame(canvas, canvasWidth, frame);
+        PrefetchUnderFrame(canvas, canvasWidth, frame);
     }
     DecodeFrameInto(frame, &target);
 }

@@ -31,18 +31,30 @@ struct RowPieces {
 
 void TakeRun(void* context, const uint8_t* units, size_t first, size_t count) {
     const RowPieces* p = static_cast<const RowPieces*>(context);
+    const FramePieces* pieces = &p->target->pieces;
     const int words = p->unitBytes == 4;
     size_t row = first / p->width;
     uint32_t column = uint32_t(first % p->width);
     while (count > 0) {
+        // Whole rows that follow each other on the canvas go in one piece.
+        if (column == 0 && !p->interlaced && count >= p->width && !(p->held && row == p->heldRow)) {
+            size_t rows = count / p->width;
+            if (p->held && p->heldRow > row && p->heldRow < row + rows)
+                rows = p->heldRow - row;
+            pieces->draw(pieces->context, uint32_t(row), 0, units, p->width, uint32_t(rows), words);
+            units += p->unitBytes * p->width * rows;
+            count -= p->width * rows;
+            row += rows;
+            continue;
+        }
         const uint32_t n = count < p->width - column ? uint32_t(count) : p->width - column;
         if (p->held && row == p->heldRow)
             std::memcpy(p->held + p->unitBytes * column, units, p->unitBytes * n);
         else
-            p->target->pieces.draw(p->target->pieces.context,
-                                   p->interlaced ? DisplayRowOfDataRow(uint32_t(row), p->height)
-                                                 : uint32_t(row),
-                                   column, units, n, words);
+            pieces->draw(pieces->context,
+                         p->interlaced ? DisplayRowOfDataRow(uint32_t(row), p->height)
+                                       : uint32_t(row),
+                         column, units, n, 1, words);
         units += p->unitBytes * n;
         count -= n;
         column = 0;
@@ -58,7 +70,7 @@ struct IndexRowPieces {
 
 void TakeIndexRow(void* context, uint32_t row, const uint8_t* indices) {
     const IndexRowPieces* p = static_cast<const IndexRowPieces*>(context);
-    p->target->pieces.draw(p->target->pieces.context, row, 0, indices, p->width, 0);
+    p->target->pieces.draw(p->target->pieces.context, row, 0, indices, p->width, 1, 0);
 }
 
 // Through the strip by the fast decoder: FAST_DECODED when every unit of the frame has
@@ -72,7 +84,9 @@ FastDecoding DecodeThroughStrip(const GifFrame* frame, const FrameTarget* target
                         0};
     uint8_t* strip = target->strip;
     size_t stripBytes = target->stripBytes;
-    if (!target->drawsOver) {
+    // A frame that fits the strip whole is handed on only once its data has ended, when
+    // it can no longer be left to the stepwise decoder: nothing need be held back.
+    if (!target->drawsOver && units > stripBytes / pieces.unitBytes) {
         const size_t heldBytes = pieces.unitBytes * width;
         if (heldBytes >= stripBytes)
             return FAST_DECLINED;
@@ -90,7 +104,9 @@ FastDecoding DecodeThroughStrip(const GifFrame* frame, const FrameTarget* target
     // A begun row is completed with index 0, and so are the rows never reached.
     static const uint8_t kZero[4] = {0, 0, 0, 0};
     const uint8_t* zero = words ? target->literals : kZero;
-    const size_t chunk = stripBytes / pieces.unitBytes;
+    const size_t left = units - produced;
+    const size_t chunk =
+        left < stripBytes / pieces.unitBytes ? left : stripBytes / pieces.unitBytes;
     FillUnits(strip, chunk, zero, pieces.unitBytes);
     while (produced < units) {
         const size_t n = units - produced < chunk ? units - produced : chunk;

@@ -23,12 +23,13 @@ enum FrameTargetKind {
 // (about 512 KB), so that its pages stay in place from call to call.
 const size_t kFrameStripBytes = 240 * 1024;
 
-// Takes a piece of one frame row: count units from column column on of display row row,
-// at units. words tells the units: four-byte table words, or one-byte indices. The units
-// stay in place only during the call.
+// Takes pieces of frame rows: count units from column column on of each of rows display
+// rows from row row down, at units, the pieces one after another. words tells the units:
+// four-byte table words, or one-byte indices. The units stay in place only during the
+// call.
 struct FramePieces {
     void (*draw)(void* context, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
-                 int words);
+                 uint32_t rows, int words);
     void* context;
 };
 

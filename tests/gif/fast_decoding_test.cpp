@@ -5,6 +5,7 @@
 #include "gif/frame_colours.h"
 #include "gif/word_rows.h"
 #include "gif/interlace.h"
+#include "gif/lzw_decoder.h"
 #include "gif/lzw_fast_decoder.h"
 #include "gif/shuffled_word_rows.h"
 
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -253,6 +255,86 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
         DrawRowOfDrawnIndices(again.data() + 3, c.indices.data(), width, &table);
         EXPECT_EQ(Show(again), Show(expected));
     }
+}
+
+// The code values of data whose strings stay short: after each clear code a literal,
+// then codes chosen at random from the literals and every code made so far (the next
+// free one too), perClear codes a clear, codes codes in all, then the end code.
+std::vector<uint32_t> ShortTables(uint32_t seed, size_t codes, uint32_t perClear) {
+    const uint32_t clear = 4, firstTableCode = 6; // a minimum code size of 2
+    std::vector<uint32_t> values;
+    uint32_t state = seed, nextFree = firstTableCode;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (size_t i = 0; i < codes; i++) {
+        if (i % perClear == 0) {
+            values.push_back(clear);
+            values.push_back(next() % 4);
+            nextFree = firstTableCode;
+            continue;
+        }
+        const uint32_t pick = next() % (4 + nextFree - firstTableCode + 1);
+        values.push_back(pick < 4 ? pick : firstTableCode + pick - 4);
+        nextFree++;
+    }
+    values.push_back(clear + 1);
+    return values;
+}
+
+// The units a strip decode hands on, in data order, and whether each came once.
+struct CollectedRuns {
+    Bytes units;
+    size_t next;
+    bool inOrder;
+};
+
+void CollectRun(void* context, const uint8_t* units, size_t first, size_t count) {
+    CollectedRuns* c = static_cast<CollectedRuns*>(context);
+    c->inOrder = c->inOrder && first == c->next;
+    c->units.insert(c->units.end(), units, units + count);
+    c->next = first + count;
+}
+
+TEST(LzwFastDecoder, StringsCarryOverTheStripsEndAtEveryOffset) {
+    // A frame many times the strip, whose strings the strip's end cuts at every place:
+    // strips one byte apart over more than the longest string, each giving the stepwise
+    // decoder's indices, every unit handed on once and in order. A strip that cannot hold
+    // the strings the table refers to next to the longest string declines.
+    ImageDataFrame t;
+    Bytes chain;
+    PutSubBlocks(chain, PackCodes(LzwCodesAtWidths(ShortTables(7, 6000, 40), 2)), 200);
+    const uint32_t width = 97, height = 300;
+    SetUpImageDataFrame(&t, chain, 2, width, height, false);
+    Bytes want(size_t(width) * height);
+    RowCursor cursor = StartRowCursor(want.data(), int32_t(width), int32_t(height), 0);
+    DecodeFrame(&t.frame, &cursor);
+    const size_t longest = 4097 + 16;
+    for (size_t extra = 0; extra < 400; extra++) {
+        SCOPED_TRACE(extra);
+        Bytes strip(longest + 600 + extra + 64, 0xA5);
+        const size_t stripBytes = strip.size() - 64;
+        CollectedRuns runs = {Bytes(), 0, true};
+        const UnitRuns take = {CollectRun, &runs};
+        size_t produced = 0;
+        ASSERT_EQ(DecodeFrameThroughStrip(&t.frame, nullptr, strip.data(), stripBytes, want.size(),
+                                          &take, &produced),
+                  FAST_DECODED);
+        EXPECT_TRUE(runs.inOrder);
+        ASSERT_EQ(produced, runs.units.size());
+        EXPECT_TRUE(std::equal(runs.units.begin(), runs.units.end(), want.begin()));
+        for (size_t at = stripBytes; at < strip.size(); at++)
+            ASSERT_EQ(strip[at], 0xA5) << "written past the strip";
+    }
+    // Too small for the strings of a table of 40 codes besides the longest string.
+    Bytes small(longest + 20);
+    CollectedRuns runs = {Bytes(), 0, true};
+    const UnitRuns take = {CollectRun, &runs};
+    size_t produced = 0;
+    EXPECT_EQ(DecodeFrameThroughStrip(&t.frame, nullptr, small.data(), small.size(), want.size(),
+                                      &take, &produced),
+              FAST_DECLINED);
 }
 
 } // namespace

@@ -130,11 +130,8 @@ struct Collected {
     int broken;
 };
 
-void CollectPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units,
-                  uint32_t count, int words) {
-    Collected* c = static_cast<Collected*>(context);
-    if (c->broken)
-        return;
+void CollectRow(Collected* c, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
+                int words) {
     if (row >= c->height || column > c->width || count > c->width - column || count == 0) {
         c->broken = !Differ(c->difference, "a piece of %u at row %u, column %u lies outside",
                             unsigned(count), unsigned(row), unsigned(column));
@@ -156,6 +153,15 @@ void CollectPiece(void* context, uint32_t row, uint32_t column, const uint8_t* u
         c->indices[at] = unit[0];
         c->drawn[at] = 1;
     }
+}
+
+void CollectPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units,
+                  uint32_t count, uint32_t rows, int words) {
+    Collected* c = static_cast<Collected*>(context);
+    if (rows == 0 && !c->broken)
+        c->broken = !Differ(c->difference, "a piece of no rows at row %u", unsigned(row));
+    for (uint32_t y = 0; y < rows && !c->broken; y++)
+        CollectRow(c, row + y, column, units + size_t(y) * count * (words ? 4 : 1), count, words);
 }
 
 // DecodeThroughTarget with the literal units given.
