@@ -21,31 +21,6 @@ namespace {
 // memory aside.
 const int64_t kWorkingMemoryBound = 256 * 1024;
 
-// The code values of frame data that writes pixels runs of one index after another:
-// after each clear code, a literal and then runCodes codes each one index longer than
-// the one before (so that the table stays small), the index changing from run to run
-// through indices; exactly pixels indices in all, then the end code.
-std::vector<uint32_t> RunsOfIndices(uint64_t pixels, uint32_t minCodeSize, const Bytes& indices,
-                                    uint32_t runCodes) {
-    const uint32_t clear = 1u << minCodeSize, firstTableCode = clear + 2;
-    std::vector<uint32_t> values;
-    uint64_t left = pixels;
-    for (size_t run = 0; left > 0; run++) {
-        values.push_back(clear);
-        values.push_back(indices[run % indices.size()]);
-        left--;
-        // Code firstTableCode + k - 2 stands for k indices.
-        for (uint32_t k = 2; k <= runCodes + 1 && left > 0; k++) {
-            const uint32_t length = left < k ? uint32_t(left) : k;
-            values.push_back(length == 1 ? indices[run % indices.size()]
-                                         : firstTableCode + length - 2);
-            left -= length;
-        }
-    }
-    values.push_back(clear + 1);
-    return values;
-}
-
 struct MadeFrame {
     uint32_t left, top, width, height;
     int transparent; // -1 for none
@@ -65,7 +40,7 @@ Bytes MadeStream(uint32_t width, uint32_t height, const std::vector<MadeFrame>& 
         gif.push_back(2);
         const Bytes indices = {0, 1, 2, 3, 1, 0, 2};
         PutSubBlocks(gif, PackCodes(LzwCodesAtWidths(
-                              RunsOfIndices(uint64_t(f.width) * f.height, 2, indices, 60), 2)));
+                              LzwRunsOfIndices(uint64_t(f.width) * f.height, 2, indices, 60), 2)));
     }
     gif.push_back(0x3B);
     return gif;

@@ -228,3 +228,24 @@ std::vector<uint32_t> InterlacedRowOrder(uint32_t height) {
     }
     return order;
 }
+
+std::vector<uint32_t> LzwRunsOfIndices(uint64_t pixels, uint32_t minCodeSize, const Bytes& indices,
+                                       uint32_t runCodes) {
+    const uint32_t clear = 1u << minCodeSize, firstTableCode = clear + 2;
+    std::vector<uint32_t> values;
+    uint64_t left = pixels;
+    for (size_t run = 0; left > 0; run++) {
+        const uint8_t index = indices[run % indices.size()];
+        values.push_back(clear);
+        values.push_back(index);
+        left--;
+        // Code firstTableCode + k - 2 stands for k indices.
+        for (uint32_t k = 2; k <= runCodes + 1 && left > 0; k++) {
+            const uint32_t length = left < k ? uint32_t(left) : k;
+            values.push_back(length == 1 ? index : firstTableCode + length - 2);
+            left -= length;
+        }
+    }
+    values.push_back(clear + 1);
+    return values;
+}

@@ -79,6 +79,14 @@ Bytes StreamStoppingInAComment();
 // code: the start is read as if one came first.
 std::vector<LzwCode> LzwCodesAtWidths(const std::vector<uint32_t>& values, uint32_t minCodeSize);
 
+// The code values (for LzwCodesAtWidths) of image data that writes runs of one index
+// after another, its strings growing by one index a code and its table kept small: after
+// each clear code a literal and then runCodes codes each one index longer than the one
+// before, the index changing from run to run through indices; exactly pixels indices
+// in all, then the end code.
+std::vector<uint32_t> LzwRunsOfIndices(uint64_t pixels, uint32_t minCodeSize, const Bytes& indices,
+                                       uint32_t runCodes);
+
 // data split into sub-blocks whose lengths (1 to 255; at least one given) are taken
 // from lengths in turn, starting over when they run out, then the block terminator
 // unless terminate is false.
