@@ -16,6 +16,7 @@
 #include "gif/hidden_frames.h"
 #include "gif/interlace.h"
 #include "gif/frame_decoding.h"
+#include "gif/frame_role.h"
 #include "gif/lzw_fast_decoder.h"
 
 namespace {
@@ -25,33 +26,6 @@ const FillColour kWhite = {255, 255, 255};
 // Address of canvas pixel (x, y); both lie inside the canvas.
 uint8_t* CanvasPixel(uint8_t* canvas, size_t stride, int32_t x, int32_t y) {
     return canvas + size_t(y) * stride + 3 * size_t(x);
-}
-
-CanvasRect FrameRect(const GifFrame* frame) {
-    CanvasRect rect;
-    rect.left = FrameLeft(frame);
-    rect.top = FrameTop(frame);
-    rect.right = rect.left + FrameWidth(frame) - 1;
-    rect.bottom = rect.top + FrameHeight(frame) - 1;
-    return rect;
-}
-
-// The tests of PutFrameOnCanvas before anything is drawn: resolves a null palette to the
-// frame's local colour table and checks that the frame fits the canvas.
-GifStatus CheckFrame(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
-                     const uint8_t** palette, int32_t* count) {
-    if (!*palette) {
-        *palette = frame->localPalette;
-        *count = frame->localPaletteCount;
-        if (!*palette)
-            return GIF_STATUS_FORMAT;
-    }
-    if (*count == 0)
-        return GIF_STATUS_FORMAT;
-    if (FrameLeft(frame) + FrameWidth(frame) > canvasWidth ||
-        FrameTop(frame) + FrameHeight(frame) > canvasHeight)
-        return GIF_STATUS_FORMAT;
-    return GIF_STATUS_OK;
 }
 
 // The colour table of the frame drawn last, kept so that the next frame with the same
@@ -75,11 +49,13 @@ const FrameColours* ColoursFor(ColoursCache* cache, const uint8_t* palette, int3
     return &cache->colours;
 }
 
-// An opaque frame whose rows are one run of canvas bytes (the full canvas width, with
-// no padding at the row ends, not interlaced) can be decoded straight into the canvas
-// as pixels, every one of which it writes.
-int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, const FrameColours* colours) {
-    return colours->everyIndexDrawn && !frame->interlaced && FrameLeft(frame) == 0 &&
+// A frame whose rows are one run of canvas bytes (the full canvas width, with no padding
+// at the row ends, not interlaced) can be decoded straight into the canvas as pixels. It
+// is, only when it writes every pixel of its rectangle: then, should the fast decoder
+// leave its data to the stepwise one part way, the restart writes over every pixel the
+// fast one wrote, and nothing of that is left.
+int DecodesIntoCanvas(const GifFrame* frame, int32_t canvasWidth, int writesEveryPixel) {
+    return writesEveryPixel && !frame->interlaced && FrameLeft(frame) == 0 &&
            FrameWidth(frame) == canvasWidth && CanvasStride(canvasWidth) == 3 * size_t(canvasWidth);
 }
 
@@ -94,7 +70,7 @@ int WordsFitStrip(const GifFrame* frame) {
     return units + width <= kFrameStripBytes / 4;
 }
 
-// Draws the indices of a frame that has passed CheckFrame, in display order.
+// Draws the indices of a frame that has passed CheckFrameOnCanvas, in display order.
 void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
                const FrameColours* colours) {
     const size_t stride = CanvasStride(canvasWidth);
@@ -110,13 +86,15 @@ void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, con
 }
 
 // Where the pieces of a frame's rows are drawn: the canvas at the frame's place, with
-// the frame's colour table.
+// the frame's colour table; every index the frame's data can give is drawn when
+// writesEveryPixel is set.
 struct FrameOnCanvas {
     uint8_t* canvas;
     size_t stride;
     int32_t left;
     int32_t top;
     const FrameColours* colours;
+    int writesEveryPixel;
 };
 
 void DrawPiece(void* context, uint32_t row, uint32_t column, const uint8_t* units, uint32_t count,
@@ -129,7 +107,7 @@ void DrawPiece(void* context, uint32_t row, uint32_t column, const uint8_t* unit
         return;
     }
     for (uint32_t y = 0; y < rows; y++, pixels += f->stride, units += count) {
-        if (f->colours->everyIndexDrawn)
+        if (f->writesEveryPixel)
             DrawRowOfEveryIndex(pixels, units, count, f->colours);
         else
             DrawRowOfDrawnIndices(pixels, units, count, f->colours);
@@ -157,34 +135,10 @@ inline __attribute__((always_inline)) void PrefetchUnderFrame(uint8_t* canvas, i
     }
 }
 
-// Decodes a frame that has passed CheckFrame and draws it, by the fastest way that fits:
-// straight into the canvas, or through the strip into table words or indices.
-void DecodeAndDraw(uint8_t* canvas, int32_t canvasWidth, const GifFrame* frame, uint8_t* strip,
-                   const FrameColours* colours) {
-    uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
-    const size_t stride = CanvasStride(canvasWidth);
-    FrameOnCanvas onCanvas = {canvas, stride, FrameLeft(frame), FrameTop(frame), colours};
-    FrameTarget target = {
-        FRAME_TO_INDICES,      nullptr, nullptr, strip, kFrameStripBytes, colours->everyIndexDrawn,
-        {DrawPiece, &onCanvas}};
-    if (DecodesIntoCanvas(frame, canvasWidth, colours)) {
-        PackFramePixels(colours, literalPixels);
-        target.kind = FRAME_TO_PIXELS;
-        target.out = CanvasPixel(canvas, stride, 0, FrameTop(frame));
-        target.literals = literalPixels;
-    } else if (!colours->everyIndexDrawn && WordsFitStrip(frame)) {
-        // The table's own words, with the zero words after them as the slack.
-        target.kind = FRAME_TO_WORDS;
-        target.literals = reinterpret_cast<const uint8_t*>(colours->pixel);
-        PrefetchUnderFrame(canvas, canvasWidth, frame);
-    }
-    DecodeFrameInto(frame, &target);
-}
-
-// Whitens the canvas around the frame's rectangle, which lies inside it.
+// Whitens the canvas around the rectangle of a drawn frame, which lies inside it.
 void FillAroundFrame(uint8_t* canvas, int32_t canvasWidth, int32_t canvasHeight,
-                     const GifFrame* frame) {
-    const CanvasRect rect = FrameRect(frame);
+                     const FrameRole* role) {
+    const CanvasRect rect = {role->left, role->top, role->right, role->bottom};
     FillCanvasRect(canvas, canvasWidth, canvasHeight,
                    CanvasRect{0, 0, canvasWidth - 1, rect.top - 1}, kWhite);
     FillCanvasRect(canvas, canvasWidth, canvasHeight,
@@ -214,37 +168,70 @@ struct Composition {
     uint8_t* strip; // the working strip, taken for the first frame decoded
 };
 
-// Decodes and draws one frame that leaves a mark: its status (that of the checks against
-// the canvas, or GIF_STATUS_MEMORY when the strip cannot be had).
-GifStatus ComposeFrame(Composition* c, const GifFrame* frame) {
-    const uint8_t* framePalette = c->palette;
-    int32_t frameCount = c->count;
-    if (frame->localPaletteCount != 0) {
-        framePalette = nullptr; // the frame's local colour table
-        frameCount = 0;
-    }
-    // An empty frame has nothing to decode; it is only checked against the canvas.
-    const size_t size = size_t(FrameWidth(frame)) * size_t(FrameHeight(frame));
-    if (size == 0)
-        return PutFrameOnCanvas(c->canvas, nullptr, c->width, c->height, frame, framePalette,
-                                frameCount);
-    // One strip serves every frame, whatever its size: taken for the first frame that has
-    // pixels, whichever decoder takes it, so that running short of memory ends the
-    // picture at that frame and no later one.
-    if (!c->strip) {
+// One strip serves every frame, whatever its size: taken for the first frame that has
+// pixels, whichever decoder takes it, so that running short of memory ends the picture
+// at that frame and no later one. 0 when it cannot be had.
+int TakeStrip(Composition* c) {
+    if (!c->strip)
         c->strip = static_cast<uint8_t*>(GifMemAlloc(kFrameStripBytes, 0));
-        if (!c->strip)
-            return GIF_STATUS_MEMORY;
+    return c->strip != nullptr;
+}
+
+// How a drawn frame is decoded and drawn: its target, and the canvas and colour table its
+// pieces are drawn with. It stays in place while the frame is decoded.
+struct FramePlan {
+    FrameTarget target;
+    FrameOnCanvas onCanvas;
+    uint8_t literalPixels[3 * 256 + kLiteralPixelsSlack];
+};
+
+// Plans a drawn frame by the fastest way that fits: straight into the canvas, or through
+// the strip into table words or indices. The first frame drawn goes over a canvas that
+// is white and not yet written, so its undrawn indices are drawn as white and it writes
+// every pixel.
+void PlanFrame(Composition* c, const GifFrame* frame, const FrameRole* role, FramePlan* plan) {
+    const FrameColours* colours =
+        ColoursFor(&c->cache, role->palette, role->entries, frame, c->whitePending);
+    const int writesEveryPixel = role->writesEveryPixel || colours->everyIndexDrawn;
+    const size_t stride = CanvasStride(c->width);
+    plan->onCanvas = {c->canvas, stride, role->left, role->top, colours, writesEveryPixel};
+    plan->target = {FRAME_TO_INDICES,
+                    nullptr,
+                    nullptr,
+                    c->strip,
+                    kFrameStripBytes,
+                    writesEveryPixel,
+                    {DrawPiece, &plan->onCanvas}};
+    if (DecodesIntoCanvas(frame, c->width, writesEveryPixel)) {
+        PackFramePixels(colours, plan->literalPixels);
+        plan->target.kind = FRAME_TO_PIXELS;
+        plan->target.out = CanvasPixel(c->canvas, stride, 0, role->top);
+        plan->target.literals = plan->literalPixels;
+    } else if (!writesEveryPixel && WordsFitStrip(frame)) {
+        // The table's own words, with the zero words after them as the slack.
+        static_assert(sizeof(colours->pixel) >= 4 * 256 + kLiteralPixelsSlack,
+                      "the words of the table have the slack of literal strings");
+        plan->target.kind = FRAME_TO_WORDS;
+        plan->target.literals = reinterpret_cast<const uint8_t*>(colours->pixel);
+        PrefetchUnderFrame(c->canvas, c->width, frame);
     }
-    const GifStatus status = CheckFrame(frame, c->width, c->height, &framePalette, &frameCount);
-    if (status == GIF_STATUS_OK) {
-        DecodeAndDraw(c->canvas, c->width, frame, c->strip,
-                      ColoursFor(&c->cache, framePalette, frameCount, frame, c->whitePending));
-        if (c->whitePending)
-            FillAroundFrame(c->canvas, c->width, c->height, frame);
-        c->whitePending = 0;
-    }
-    return status;
+}
+
+// A frame with pixels, refused or drawn, as its role says: its status, or
+// GIF_STATUS_MEMORY when the strip cannot be had. A drawn frame goes on from its role to
+// its plan, is decoded by the plan's target and drawn piece by piece as it is decoded.
+GifStatus ComposeFrame(Composition* c, const GifFrame* frame, const FrameRole* role) {
+    if (!TakeStrip(c))
+        return GIF_STATUS_MEMORY;
+    if (role->action != FRAME_DRAWN)
+        return role->status;
+    FramePlan plan;
+    PlanFrame(c, frame, role, &plan);
+    DecodeFrameInto(frame, &plan.target);
+    if (c->whitePending)
+        FillAroundFrame(c->canvas, c->width, c->height, role);
+    c->whitePending = 0;
+    return GIF_STATUS_OK;
 }
 
 } // namespace
@@ -281,18 +268,28 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     for (const GifFrame* frame = frames; frame; frame = frame->next, position++) {
         if (hidden && hidden[position])
             continue;
-        // A frame that is disposed of before the next one leaves no mark, so it is not
-        // decoded; the last frame is always drawn.
-        if (frame->next && frame->disposalMethod == kDisposeToPrevious)
-            continue;
-        if (frame->next && frame->disposalMethod == kDisposeToBackground) {
-            if (fillFlag && !c.whitePending)
-                FillCanvasRect(canvas, canvasWidth, canvasHeight, FrameRect(frame), kWhite);
-            continue;
+        const FrameRole role =
+            RoleOfFrame(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
+        switch (role.action) {
+        case FRAME_PASSED_OVER:
+            break;
+        case FRAME_FILLED:
+            // While the white background is still to be written the fill changes nothing.
+            if (!c.whitePending)
+                FillCanvasRect(canvas, canvasWidth, canvasHeight,
+                               CanvasRect{role.left, role.top, role.right, role.bottom}, kWhite);
+            break;
+        case FRAME_CHECKED:
+            result = role.status;
+            break;
+        case FRAME_REFUSED:
+        case FRAME_DRAWN:
+            // Only the last frame's refusal reaches the caller; an earlier refused frame
+            // simply leaves no mark.
+            result = ComposeFrame(&c, frame, &role);
+            break;
         }
-        // Only the last frame's refusal reaches the caller; an earlier refused frame
-        // simply leaves no mark. Running out of memory ends the picture.
-        result = ComposeFrame(&c, frame);
+        // Running out of memory ends the picture.
         if (result == GIF_STATUS_MEMORY)
             break;
     }
@@ -308,7 +305,7 @@ GifStatus PutFrameOnCanvas(uint8_t* canvas, const uint8_t* indices, int32_t canv
                            int32_t count) {
     if (!canvas || !frame)
         return GIF_STATUS_INTERNAL;
-    const GifStatus status = CheckFrame(frame, canvasWidth, canvasHeight, &palette, &count);
+    const GifStatus status = CheckFrameOnCanvas(frame, canvasWidth, canvasHeight, &palette, &count);
     if (status != GIF_STATUS_OK)
         return status;
     if (FrameWidth(frame) == 0 || FrameHeight(frame) == 0)

@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gif/frame_role.h"
 #include "gif/gif_memory.h"
-#include "gif/lzw_limits.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ struct Box {
     int32_t bottom;
 };
 
-// What composing a frame does to the canvas.
-struct FrameRole {
+// What a frame's role means to the search.
+struct Coverage {
     Box box;    // the pixels it writes, clipped to the canvas
     int writes; // it is decoded and drawn, or filled white: there is work to skip
     int covers; // each pixel of box ends as this frame leaves it, whatever lay there
@@ -39,52 +39,16 @@ int Contains(const Box& outer, const Box& inner) {
            inner.bottom <= outer.bottom;
 }
 
-// The palette the compositor draws the frame with: its local one, else the shared one.
-// 0 when none applies (the frame is then refused and draws nothing).
-int FramePalette(const GifFrame* frame, const uint8_t* palette, int32_t count, uint32_t* entries) {
-    if (frame->localPaletteCount != 0) {
-        *entries = uint32_t(frame->localPaletteCount);
-        return 1;
-    }
-    *entries = uint32_t(count);
-    return palette != nullptr && count != 0;
-}
-
-// 1 when the frame has pixels, a palette and fits the canvas: it is decoded and drawn.
-int FrameIsDrawn(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
-                 const uint8_t* palette, int32_t count, uint32_t* entries) {
-    if (FrameWidth(frame) == 0 || FrameHeight(frame) == 0)
-        return 0;
-    if (!FramePalette(frame, palette, count, entries))
-        return 0;
-    return FrameLeft(frame) + FrameWidth(frame) <= canvasWidth &&
-           FrameTop(frame) + FrameHeight(frame) <= canvasHeight;
-}
-
-FrameRole RoleOf(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
-                 const uint8_t* palette, int32_t count, int32_t fillFlag) {
-    FrameRole role = {{0, 0, 0, 0}, 0, 0};
-    const int last = frame->next == nullptr;
-    if (!last && frame->disposalMethod == kDisposeToPrevious)
-        return role; // passed over
-    if (!last && frame->disposalMethod == kDisposeToBackground) {
-        if (!fillFlag)
-            return role;
-        // Its rectangle filled white, clipped as the fill clips it.
-        role.box = {FrameLeft(frame), FrameTop(frame),
-                    std::min(FrameLeft(frame) + FrameWidth(frame), canvasWidth),
-                    std::min(FrameTop(frame) + FrameHeight(frame), canvasHeight)};
-        role.writes = role.covers = !IsEmpty(role.box);
-        return role;
-    }
-    uint32_t entries = 0;
-    if (!FrameIsDrawn(frame, canvasWidth, canvasHeight, palette, count, &entries))
-        return role;
-    role.box = {FrameLeft(frame), FrameTop(frame), FrameLeft(frame) + FrameWidth(frame),
-                FrameTop(frame) + FrameHeight(frame)};
-    role.writes = 1;
-    role.covers = FrameWritesEveryPixel(frame, canvasWidth, canvasHeight, palette, count);
-    return role;
+Coverage CoverageOf(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
+                    const uint8_t* palette, int32_t count, int32_t fillFlag) {
+    const FrameRole role = RoleOfFrame(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
+    Coverage coverage = {{0, 0, 0, 0}, 0, 0};
+    if (role.action != FRAME_FILLED && role.action != FRAME_DRAWN)
+        return coverage;
+    coverage.box = {role.left, role.top, role.right + 1, role.bottom + 1};
+    coverage.writes = !IsEmpty(coverage.box);
+    coverage.covers = coverage.writes && role.writesEveryPixel;
+    return coverage;
 }
 
 // n bytes for n records of size bytes, or 0 when that passes what an address can hold.
@@ -170,10 +134,10 @@ int VisitCells(CoverGrid* grid, const Box& box, int set) {
     return 1;
 }
 
-// Fills hidden (one byte a frame, zeroed) from the frames' roles by the walk from the
-// last frame back, with roles and edges as working memory. 0 when memory for the grid
+// Fills hidden (one byte a frame, zeroed) from the frames' coverage by the walk from the
+// last frame back, with the coverage and edges as working memory. 0 when memory for the grid
 // cannot be had.
-int MarkHiddenFrames(const FrameRole* roles, size_t frameCount, int32_t canvasWidth,
+int MarkHiddenFrames(const Coverage* coverage, size_t frameCount, int32_t canvasWidth,
                      int32_t canvasHeight, int32_t* xs, int32_t* ys, uint8_t* hidden) {
     size_t xCount = 0, yCount = 0;
     xs[xCount++] = 0;
@@ -182,12 +146,12 @@ int MarkHiddenFrames(const FrameRole* roles, size_t frameCount, int32_t canvasWi
     ys[yCount++] = canvasHeight;
     // The first frame hides nothing, so its edges play no part.
     for (size_t i = 1; i < frameCount; i++) {
-        if (!roles[i].covers)
+        if (!coverage[i].covers)
             continue;
-        xs[xCount++] = roles[i].box.left;
-        xs[xCount++] = roles[i].box.right;
-        ys[yCount++] = roles[i].box.top;
-        ys[yCount++] = roles[i].box.bottom;
+        xs[xCount++] = coverage[i].box.left;
+        xs[xCount++] = coverage[i].box.right;
+        ys[yCount++] = coverage[i].box.top;
+        ys[yCount++] = coverage[i].box.bottom;
     }
     CoverGrid grid;
     grid.xs = xs;
@@ -200,7 +164,7 @@ int MarkHiddenFrames(const FrameRole* roles, size_t frameCount, int32_t canvasWi
     if (!grid.bits)
         return 0;
     for (size_t i = frameCount; i-- > 0;) {
-        const FrameRole& role = roles[i];
+        const Coverage& role = coverage[i];
         if (i + 1 < frameCount && role.writes && VisitCells(&grid, role.box, 0))
             hidden[i] = 1; // its own cells are covered already
         else if (role.covers && i > 0)
@@ -212,23 +176,6 @@ int MarkHiddenFrames(const FrameRole* roles, size_t frameCount, int32_t canvasWi
 
 } // namespace
 
-uint32_t FrameIndexLimit(const GifFrame* frame) {
-    const int32_t minCodeSize = frame->lzwCodeSize;
-    if (minCodeSize > int32_t(kLzwMaxMinCodeSize))
-        return 1;
-    return minCodeSize >= 8 ? 256u : 1u << minCodeSize;
-}
-
-int FrameWritesEveryPixel(const GifFrame* frame, int32_t canvasWidth, int32_t canvasHeight,
-                          const uint8_t* palette, int32_t count) {
-    uint32_t entries = 0;
-    if (!FrameIsDrawn(frame, canvasWidth, canvasHeight, palette, count, &entries))
-        return 0;
-    const uint32_t limit = FrameIndexLimit(frame);
-    const int32_t transparent = frame->transparentIndex;
-    return entries >= limit && (transparent < 0 || uint32_t(transparent) >= limit);
-}
-
 uint8_t* FindHiddenFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                           const uint8_t* palette, int32_t count, int32_t fillFlag) {
     if (!frames || canvasWidth <= 0 || canvasHeight <= 0)
@@ -238,7 +185,8 @@ uint8_t* FindHiddenFrames(const GifFrame* frames, int32_t canvasWidth, int32_t c
     Box bounds = {canvasWidth, canvasHeight, 0, 0};
     size_t frameCount = 0, coverCount = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next, frameCount++) {
-        const FrameRole role = RoleOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
+        const Coverage role =
+            CoverageOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
         if (frameCount == 0 || !role.covers)
             continue;
         coverCount++;
@@ -249,7 +197,8 @@ uint8_t* FindHiddenFrames(const GifFrame* frames, int32_t canvasWidth, int32_t c
         return nullptr;
     int candidate = 0;
     for (const GifFrame* frame = frames; frame->next && !candidate; frame = frame->next) {
-        const FrameRole role = RoleOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
+        const Coverage role =
+            CoverageOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
         candidate = role.writes && Contains(bounds, role.box);
     }
     if (!candidate)
@@ -257,25 +206,25 @@ uint8_t* FindHiddenFrames(const GifFrame* frames, int32_t canvasWidth, int32_t c
 
     // The roles in file order, then the column and row edges of every covering frame and
     // of the canvas.
-    const size_t roleBytes = BytesFor(frameCount, sizeof(FrameRole));
+    const size_t coverageBytes = BytesFor(frameCount, sizeof(Coverage));
     const size_t edgeBytes = BytesFor(2 * uint64_t(coverCount + 1), sizeof(int32_t));
-    if (!roleBytes || !edgeBytes || roleBytes > SIZE_MAX - 2 * edgeBytes)
+    if (!coverageBytes || !edgeBytes || coverageBytes > SIZE_MAX - 2 * edgeBytes)
         return nullptr;
     uint8_t* const hidden = static_cast<uint8_t*>(GifMemAlloc(frameCount, 1));
     uint8_t* const work =
-        hidden ? static_cast<uint8_t*>(GifMemAlloc(roleBytes + 2 * edgeBytes, 0)) : nullptr;
+        hidden ? static_cast<uint8_t*>(GifMemAlloc(coverageBytes + 2 * edgeBytes, 0)) : nullptr;
     if (!work) {
         GifMemFree(hidden);
         return nullptr;
     }
-    FrameRole* const roles = reinterpret_cast<FrameRole*>(work);
-    int32_t* const xs = reinterpret_cast<int32_t*>(work + roleBytes);
-    int32_t* const ys = reinterpret_cast<int32_t*>(work + roleBytes + edgeBytes);
+    Coverage* const coverage = reinterpret_cast<Coverage*>(work);
+    int32_t* const xs = reinterpret_cast<int32_t*>(work + coverageBytes);
+    int32_t* const ys = reinterpret_cast<int32_t*>(work + coverageBytes + edgeBytes);
     size_t at = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next, at++)
-        roles[at] = RoleOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
+        coverage[at] = CoverageOf(frame, canvasWidth, canvasHeight, palette, count, fillFlag);
     const int marked =
-        MarkHiddenFrames(roles, frameCount, canvasWidth, canvasHeight, xs, ys, hidden);
+        MarkHiddenFrames(coverage, frameCount, canvasWidth, canvasHeight, xs, ys, hidden);
     GifMemFree(work);
     if (!marked) {
         GifMemFree(hidden);

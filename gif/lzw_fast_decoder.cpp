@@ -12,15 +12,10 @@
 
 namespace {
 
-// Bytes moved by one step of a string copy; every copy source has this much slack.
-const size_t kCopyStep = 16;
 // Stripped code bytes held at once, and zero bytes after them for the last code.
 const size_t kWindowBytes = 4096;
 const size_t kWindowSlack = 8;
 const size_t kMaxSubBlock = 255;
-// No string is longer than the table has codes, plus the one unit of a code that is
-// about to be made.
-const size_t kLongestString = kLzwTableCodes + 1;
 
 // The one-index string of every literal: byte i is i, with slack after the last.
 struct IdentityBytes {
@@ -251,8 +246,11 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
 
     // Everything below counts bytes: a string of length units takes kUnit x length.
     uint8_t* o = out;
-    // A string of any length, with the copy's slack.
-    const size_t stringRoom = kUnit * kLongestString + kCopyStep;
+    // A string of any length, with the copy's slack. A buffer with kDecodeRoom after its
+    // indices needs no exact copies: that is what the room is for.
+    const size_t stringRoom = StringRoom(kUnit);
+    static_assert(kUnit != 1 || StringRoom(kUnit) <= kDecodeRoom,
+                  "kDecodeRoom holds a string of indices and its copy step");
     // Copies may write up to limit, room bytes past the end. Below roomy such a string
     // fits before the limit; elsewhere one of n bytes does while n <= slackEnd - o. Only
     // the last strings of a frame need the exact tests, and none in a buffer with room.

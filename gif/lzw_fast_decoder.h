@@ -6,6 +6,7 @@
 #define GIF_LZW_FAST_DECODER_H
 
 #include "gif/gif_stream.h"
+#include "gif/lzw_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +15,19 @@
 // left it to the stepwise decoder.
 enum FastDecoding { FAST_DECODED, FAST_DECLINED };
 
+// Bytes moved by one step of a string copy: a copy may read and write this much past its
+// string, so every copy source has this much slack.
+const size_t kCopyStep = 16;
+
+// Bytes that a string of units of unitBytes each may need: the longest string and one
+// copy step.
+constexpr size_t StringRoom(size_t unitBytes) {
+    return unitBytes * kLzwLongestString + kCopyStep;
+}
+
 // Bytes after an index buffer that spare DecodeFrameInDataOrder its byte-by-byte copies
-// at the end of a frame: the longest string and one copy step.
-const size_t kDecodeRoom = 4097 + 16;
+// at the end of a frame: the room of one string of indices.
+const size_t kDecodeRoom = StringRoom(1);
 
 // Decodes the frame's image data (lzwCodeSize and imageData; the sub-block chain must
 // lie whole in the buffer, up to its terminator) into out, capacity bytes, as one run of
@@ -33,7 +44,7 @@ FastDecoding DecodeFrameInDataOrder(const GifFrame* frame, uint8_t* out, size_t 
                                     size_t room, size_t* produced);
 
 // Readable bytes that must follow the last literal pixel of DecodeFrameToPixels.
-const size_t kLiteralPixelsSlack = 16;
+const size_t kLiteralPixelsSlack = kCopyStep;
 
 // The same decoding, writing each index as its three-byte pixel: literalPixels holds the
 // pixel of every index 0 to 255, three bytes each, then kLiteralPixelsSlack more bytes.

@@ -2,6 +2,7 @@
 #ifndef GIF_LZW_LIMITS_H
 #define GIF_LZW_LIMITS_H
 
+#include <cstddef>
 #include <cstdint>
 
 // Codes are at most 12 bits wide, so a table has 4096 codes.
@@ -10,5 +11,9 @@ const uint32_t kLzwTableCodes = 4096;
 // Above this minimum code size the clear code would lie at 4096 or beyond, outside
 // every table: such data gives no pixels.
 const uint32_t kLzwMaxMinCodeSize = 11;
+
+// No string of well-formed data is longer than the table has codes; a decoder that
+// writes a code's string before its entry is made may write one index more.
+const size_t kLzwLongestString = kLzwTableCodes + 1;
 
 #endif

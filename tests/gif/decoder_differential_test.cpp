@@ -406,6 +406,94 @@ TEST(DecoderDifferential, StreamsWithHiddenFramesComposeAsTheReference) {
     EXPECT_GT(withHidden, 1000);
 }
 
+// The code values of a frame of literals (minimum code size 2) with a clear code every
+// 1000 codes: indices, and where beyond is set, a code past the next free one late in
+// the data, once 500 literals follow a clear code.
+std::vector<uint32_t> LiteralsWithACodeBeyond(const Bytes& indices, size_t beyond) {
+    std::vector<uint32_t> values;
+    for (size_t i = 0; i < indices.size(); i++) {
+        if (i % 1000 == 0)
+            values.push_back(4);
+        values.push_back(indices[i]);
+        // After the clear code and 501 literals the next free code is 506, at 9 bits.
+        if (beyond && i >= beyond && i % 1000 == 500) {
+            values.push_back(507);
+            beyond = 0;
+        }
+    }
+    values.push_back(5);
+    return values;
+}
+
+TEST(DecoderDifferential, AFastDecodeThatDeclinesLateLeavesTheReferencePicture) {
+    // A frame over an earlier one, larger than the strip, whose data the fast decoder
+    // leaves to the stepwise one near its end (a code past the next free one, or more
+    // rows than the frame holds) after it has written most of it: straight into the
+    // canvas (opaque and the canvas's width), or through the strip with rows drawn
+    // (interlaced, transparent). What the fast decoder wrote must leave no trace.
+    const uint32_t width = 600, height = 450;
+    struct Case {
+        const char* what;
+        bool transparent;
+        bool interlaced;
+        bool overflows; // else a code past the next free one
+    };
+    const Case cases[] = {
+        {"straight into the canvas, a code past the table", false, false, false},
+        {"straight into the canvas, more rows than the frame", false, false, true},
+        {"interlaced, a code past the table", false, true, false},
+        {"interlaced, more rows than the frame", false, true, true},
+        {"transparent, a code past the table", true, false, false},
+        {"transparent, more rows than the frame", true, false, true},
+        {"transparent and interlaced, more rows than the frame", true, true, true},
+    };
+    Rng rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t pixels = size_t(width) * height;
+        const Bytes indices = RandomIndices(&rng, c.overflows ? pixels + 5 * width / 2 : pixels, 2);
+        Bytes frameData;
+        PutSubBlocks(
+            frameData,
+            PackCodes(LzwCodesAtWidths(
+                LiteralsWithACodeBeyond(indices, c.overflows ? 0 : pixels - 3 * width), 2)));
+        Bytes stream;
+        PutHeader(stream, width, height, 0x81);
+        PutColourTable(stream, 4);
+        PutImageDescriptor(stream, 0, 0, width, height, 0);
+        stream.push_back(2);
+        PutSubBlocks(stream, LzwEncode(RandomIndices(&rng, pixels, 2), 2));
+        if (c.transparent)
+            PutGraphicControl(stream, 0x01, 1);
+        PutImageDescriptor(stream, 0, 0, width, height, c.interlaced ? 0x40 : 0);
+        stream.push_back(2);
+        stream.insert(stream.end(), frameData.begin(), frameData.end());
+        stream.push_back(0x3B);
+        const ParsedStream parsed(stream);
+        ASSERT_NE(parsed.frames, nullptr);
+        const GifFrame* declining = parsed.frames->next;
+        ASSERT_NE(declining, nullptr);
+        // The fast decoder does leave this data.
+        std::vector<uint8_t> run(3 * pixels);
+        uint8_t literals[3 * 256 + kLiteralPixelsSlack] = {};
+        size_t produced = 0;
+        EXPECT_EQ(DecodeFrameToPixels(declining, literals, run.data(), pixels, &produced),
+                  FAST_DECLINED);
+        const size_t bytes = CanvasStride(int32_t(width)) * height;
+        Bytes fast(bytes, 0x3C), reference(bytes, 0x3C);
+        const GifStatus fastStatus = ComposeFrames(parsed.frames, int32_t(width), int32_t(height),
+                                                   fast.data(), parsed.palette, parsed.count, 1);
+        const GifStatus referenceStatus =
+            ReferenceComposeFrames(parsed.frames, int32_t(width), int32_t(height), reference.data(),
+                                   parsed.palette, parsed.count, 1);
+        EXPECT_EQ(fastStatus, GIF_STATUS_OK);
+        EXPECT_EQ(referenceStatus, GIF_STATUS_OK);
+        EXPECT_TRUE(fast == reference)
+            << "first difference at byte "
+            << std::mismatch(fast.begin(), fast.end(), reference.begin()).first - fast.begin();
+    }
+}
+
 TEST(DecoderDifferential, AFailedAllocationLeavesTheSameCanvas) {
     // Three drawn frames of which the first covers the canvas: the first allocation
     // fails, which the reference makes for the first frame's index buffer and the

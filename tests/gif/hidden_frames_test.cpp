@@ -3,6 +3,7 @@
 // against what the decoder gives, and that ComposeFrames neither decodes nor allocates
 // for a hidden frame.
 #include "gif/compositor.h"
+#include "gif/frame_role.h"
 #include "gif/gif_memory.h"
 #include "gif/hidden_frames.h"
 #include "gif/lzw_decoder.h"
