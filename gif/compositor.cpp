@@ -1,10 +1,10 @@
-// Canvas compositor: the disposal walk over the frame list, drawing of decoded frames
-// through their palettes, the clipped rectangle fill and the fallback palette. Frames
-// are decoded in data order by the fast decoder, straight into the canvas when they are
-// opaque and their rows lie end to end there, otherwise through one working strip into
-// colour table words (transparent frames) or indices, each piece of a row drawn at its
-// place as it is finished; the white background is written only where the first drawn
-// frame does not cover it.
+// Canvas compositor: the walk over the frame list, each frame along its role, its plan,
+// its decoding and its drawing through its palette; the clipped rectangle fill and the
+// fallback palette. Frames are decoded in data order by the fast decoder, straight into
+// the canvas when they write every pixel of their rectangle and their rows lie end to
+// end there, otherwise through one working strip into colour table words (transparent
+// frames) or indices, each piece of a row drawn at its place as it is finished; the
+// white background is written only where the first drawn frame does not cover it.
 #include "gif/compositor.h"
 
 #include <cstring>
@@ -14,7 +14,6 @@
 #include "gif/word_rows.h"
 #include "gif/gif_memory.h"
 #include "gif/hidden_frames.h"
-#include "gif/interlace.h"
 #include "gif/frame_decoding.h"
 #include "gif/frame_role.h"
 #include "gif/lzw_fast_decoder.h"
@@ -165,7 +164,7 @@ struct Composition {
     int32_t count;
     int whitePending;
     ColoursCache cache;
-    uint8_t* strip; // the working strip, taken for the first frame decoded
+    uint8_t* strip; // the working strip, taken for the first frame with pixels
 };
 
 // One strip serves every frame, whatever its size: taken for the first frame that has
