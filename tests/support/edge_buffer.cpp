@@ -18,78 +18,67 @@ size_t SystemPageSize() {
 #endif
 }
 
-EdgeBuffer MapEdgeBuffer(size_t size) {
-    EdgeBuffer buffer = {};
-    const size_t page = SystemPageSize();
-    const size_t readable = (size + page - 1) / page * page;
-    const size_t total = readable + page;
-#ifdef _WIN32
-    void* mapping = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    DWORD old = 0;
-    if (!mapping)
-        return buffer;
-    if (!VirtualProtect(static_cast<uint8_t*>(mapping) + readable, page, PAGE_NOACCESS, &old)) {
-        VirtualFree(mapping, 0, MEM_RELEASE);
-        return buffer;
-    }
-#else
-    void* mapping =
-        mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-        return buffer;
-    if (mprotect(static_cast<uint8_t*>(mapping) + readable, page, PROT_NONE) != 0) {
-        munmap(mapping, total);
-        return buffer;
-    }
-#endif
-    buffer.mapping = mapping;
-    buffer.mappingSize = total;
-    buffer.size = size;
-    buffer.bytes = static_cast<uint8_t*>(mapping) + readable - size;
-    return buffer;
-}
-
 namespace {
 
-// Gives the pages of [start, start + size) read-only or read-write access.
-bool Protect(void* start, size_t size, bool readOnly) {
-#ifdef _WIN32
-    DWORD old = 0;
-    return VirtualProtect(start, size, readOnly ? PAGE_READONLY : PAGE_READWRITE, &old) != 0;
-#else
-    return mprotect(start, size, readOnly ? PROT_READ : PROT_READ | PROT_WRITE) == 0;
-#endif
-}
+enum Access { NO_ACCESS, READ_ONLY, READ_WRITE };
 
-} // namespace
-
-EdgeBuffer MapBufferAfterReadOnlyPage(size_t size) {
-    EdgeBuffer buffer = {};
-    const size_t page = SystemPageSize();
-    const size_t total = page + (size + page - 1) / page * page;
+// total bytes of fresh read-write pages, or null.
+void* MapPages(size_t total) {
 #ifdef _WIN32
-    void* mapping = VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!mapping)
-        return buffer;
+    return VirtualAlloc(nullptr, total, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
 #else
     void* mapping =
         mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapping == MAP_FAILED)
-        return buffer;
+    return mapping == MAP_FAILED ? nullptr : mapping;
 #endif
-    buffer.mapping = mapping;
+}
+
+// Gives the pages of [start, start + size) the access asked for.
+bool Protect(void* start, size_t size, Access access) {
+#ifdef _WIN32
+    const DWORD kProtections[] = {PAGE_NOACCESS, PAGE_READONLY, PAGE_READWRITE};
+    DWORD old = 0;
+    return VirtualProtect(start, size, kProtections[access], &old) != 0;
+#else
+    const int kProtections[] = {PROT_NONE, PROT_READ, PROT_READ | PROT_WRITE};
+    return mprotect(start, size, kProtections[access]) == 0;
+#endif
+}
+
+// size bytes at offset into a fresh mapping of total bytes whose page at guardOffset
+// gets the access asked for; an empty buffer when that cannot be had.
+EdgeBuffer MapGuarded(size_t size, size_t total, size_t offset, size_t guardOffset, Access guard) {
+    EdgeBuffer buffer = {};
+    buffer.mapping = MapPages(total);
+    if (!buffer.mapping)
+        return buffer;
     buffer.mappingSize = total;
-    if (!Protect(mapping, page, true)) {
+    uint8_t* base = static_cast<uint8_t*>(buffer.mapping);
+    if (!Protect(base + guardOffset, SystemPageSize(), guard)) {
         UnmapEdgeBuffer(&buffer);
         return buffer;
     }
     buffer.size = size;
-    buffer.bytes = static_cast<uint8_t*>(mapping) + page;
+    buffer.bytes = base + offset;
     return buffer;
 }
 
+} // namespace
+
+EdgeBuffer MapEdgeBuffer(size_t size) {
+    const size_t page = SystemPageSize();
+    const size_t readable = (size + page - 1) / page * page;
+    return MapGuarded(size, readable + page, readable - size, readable, NO_ACCESS);
+}
+
+EdgeBuffer MapBufferAfterReadOnlyPage(size_t size) {
+    const size_t page = SystemPageSize();
+    const size_t writable = (size + page - 1) / page * page;
+    return MapGuarded(size, page + writable, page, 0, READ_ONLY);
+}
+
 bool MakeBufferReadOnly(const EdgeBuffer& buffer, bool readOnly) {
-    return buffer.bytes && Protect(buffer.bytes, buffer.size, readOnly);
+    return buffer.bytes && Protect(buffer.bytes, buffer.size, readOnly ? READ_ONLY : READ_WRITE);
 }
 
 void UnmapEdgeBuffer(EdgeBuffer* buffer) {
