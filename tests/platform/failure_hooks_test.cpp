@@ -73,6 +73,12 @@ void FileCalls() {
 
     HANDLE file = OpenTestFile();
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    FailNext("GetFileType");
+    SetLastError(NO_ERROR);
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_UNKNOWN));
+    EXPECT_NE(GetLastError(), DWORD(NO_ERROR));
+    EXPECT_EQ(GetFileType(file), DWORD(FILE_TYPE_DISK));
+
     FailNext("GetFileSize");
     SetLastError(NO_ERROR);
     EXPECT_EQ(GetFileSize(file, nullptr), INVALID_FILE_SIZE);
