@@ -58,6 +58,16 @@ if echo "$dump" | grep -qE '^Magic\s+020b'; then
         fail=1
     fi
 fi
+# A 32-bit module based high, as GNU ld based it: at a linker's default of 0x10000000 a
+# loader that keeps the base (Wine) splits the low address space that large bitmaps
+# need.
+if echo "$dump" | grep -qE '^Magic\s+010b'; then
+    base=$(echo "$dump" | sed -n -E 's/^ImageBase\s+([0-9a-fA-F]+)$/\1/p')
+    if [ $((16#$base)) -lt $((16#60000000)) ]; then
+        echo "32-bit image base $base is in the low address space"
+        fail=1
+    fi
+fi
 for flag in $wanted_flags; do
     if ! grep -qw "$flag" <<<"$characteristics"; then
         echo "DllCharacteristics lack $flag: $(echo "$characteristics" | tr -s '\t\n' ' ')"
