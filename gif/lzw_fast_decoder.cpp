@@ -273,17 +273,20 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
     const uint8_t* const roomy = size_t(limit - out) > stringRoom ? limit - stringRoom : out;
     const uint8_t* const slackEnd = size_t(limit - out) > kCopyStep ? limit - kCopyStep : out;
 
-    auto readCode = [&]() -> size_t {
+    // Inlined always: clang left this lambda a call of its own at every code, with the
+    // bit position, its end and the width in memory behind the references, which made
+    // the whole decode some 70 % more instructions than when it is inlined.
+    auto readCode = [&]() __attribute__((always_inline)) {
         if (bitPos < fastEnd) {
             const uint32_t value = LoadU32(bytes + (bitPos >> 3)) >> (bitPos & 7);
             bitPos += width;
-            return value & mask;
+            return size_t(value & mask);
         }
         window.bitPos = bitPos;
         const uint32_t value = ReadCodeAtWindowEnd(&window, uint32_t(width), endCode);
         bitPos = window.bitPos;
         fastEnd = window.fastEnd;
-        return value;
+        return size_t(value);
     };
     // Through a strip whose end is not the frame's: room for the next string, or 0 when
     // the strings the table refers to fill the strip.
