@@ -273,9 +273,10 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
     const uint8_t* const roomy = size_t(limit - out) > stringRoom ? limit - stringRoom : out;
     const uint8_t* const slackEnd = size_t(limit - out) > kCopyStep ? limit - kCopyStep : out;
 
-    // Inlined always: clang left this lambda a call of its own at every code, with the
-    // bit position, its end and the width in memory behind the references, which made
-    // the whole decode some 70 % more instructions than when it is inlined.
+    // Both lambdas are inlined always: clang left the code reader a call of its own at
+    // every code, with the bit position, its end and the width in memory behind the
+    // references, which made the whole decode some 70 % more instructions; through a
+    // strip, room making kept the output position in memory the same way.
     auto readCode = [&]() __attribute__((always_inline)) {
         if (bitPos < fastEnd) {
             const uint32_t value = LoadU32(bytes + (bitPos >> 3)) >> (bitPos & 7);
@@ -290,10 +291,10 @@ FastDecoding DecodeUnits(const GifFrame* frame, const uint8_t* literals, uint8_t
     };
     // Through a strip whose end is not the frame's: room for the next string, or 0 when
     // the strings the table refers to fill the strip.
-    auto makeRoom = [&]() -> int {
+    auto makeRoom = [&]() __attribute__((always_inline)) {
         o = MakeStripRoom<kUnit>(strip, &table, o, firstTableCode, nextFree, entryStep == 0,
                                  stringRoom, capacity, &end);
-        return o != nullptr;
+        return int(o != nullptr);
     };
 
     // A leading clear code is optional: data without one is read as if it came first.
