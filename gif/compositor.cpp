@@ -69,21 +69,6 @@ int WordsFitStrip(const GifFrame* frame) {
     return units + width <= kFrameStripBytes / 4;
 }
 
-// Draws the indices of a frame that has passed CheckFrameOnCanvas, in display order.
-void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
-               const FrameColours* colours) {
-    const size_t stride = CanvasStride(canvasWidth);
-    const uint32_t width = uint32_t(FrameWidth(frame));
-    for (int32_t y = 0; y < FrameHeight(frame); y++) {
-        uint8_t* pixels = CanvasPixel(canvas, stride, FrameLeft(frame), FrameTop(frame) + y);
-        const uint8_t* rowIndices = indices + size_t(y) * width;
-        if (colours->everyIndexDrawn)
-            DrawRowOfEveryIndex(pixels, rowIndices, width, colours);
-        else
-            DrawRowOfDrawnIndices(pixels, rowIndices, width, colours);
-    }
-}
-
 // Where the pieces of a frame's rows are drawn: the canvas at the frame's place, with
 // the frame's colour table; every index the frame's data can give is drawn when
 // writesEveryPixel is set.
@@ -111,6 +96,16 @@ void DrawPiece(void* context, uint32_t row, uint32_t column, const uint8_t* unit
         else
             DrawRowOfDrawnIndices(pixels, units, count, f->colours);
     }
+}
+
+// Draws the indices of a frame that has passed CheckFrameOnCanvas, in display order, as
+// one piece of all its rows.
+void DrawFrame(uint8_t* canvas, int32_t canvasWidth, const uint8_t* indices, const GifFrame* frame,
+               const FrameColours* colours) {
+    FrameOnCanvas onCanvas = {canvas,  CanvasStride(canvasWidth), FrameLeft(frame), FrameTop(frame),
+                              colours, colours->everyIndexDrawn};
+    DrawPiece(&onCanvas, 0, 0, indices, uint32_t(FrameWidth(frame)), uint32_t(FrameHeight(frame)),
+              0);
 }
 
 // Canvas bytes of a frame asked for ahead of its decoding, at most this many.
