@@ -150,9 +150,7 @@ FILE* OpenRegularFile(const std::string& path, std::string* error) {
 
 int ReadWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* error) {
     if (path == kStandardStream) {
-#ifdef _WIN32
-        _setmode(_fileno(stdin), _O_BINARY);
-#endif
+        MakeBinary(stdin);
         return ReadStream(stdin, "standard input", bytes, error);
     }
     FILE* file = OpenRegularFile(path, error);

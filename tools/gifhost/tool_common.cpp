@@ -52,7 +52,13 @@ bool HasExtension(const std::string& name, const std::string& extension) {
     return tail == extension;
 }
 
-// Standard streams carry bytes unchanged, also on Windows.
+std::string Canvas(const FileReport& report) {
+    return "canvas " + std::to_string(report.width) + " x " + std::to_string(report.height) + ", " +
+           std::to_string(report.resolution) + " dpi";
+}
+
+} // namespace
+
 void MakeBinary(FILE* stream) {
 #ifdef _WIN32
     _setmode(_fileno(stream), _O_BINARY);
@@ -60,13 +66,6 @@ void MakeBinary(FILE* stream) {
     (void)stream;
 #endif
 }
-
-std::string Canvas(const FileReport& report) {
-    return "canvas " + std::to_string(report.width) + " x " + std::to_string(report.height) + ", " +
-           std::to_string(report.resolution) + " dpi";
-}
-
-} // namespace
 
 bool ReportSucceeded(const FileReport& report) {
     return report.problem.empty() && (!report.call || report.status == FLT_OK);

@@ -45,6 +45,9 @@ struct FileReport {
 // True when the file succeeded: its call (if any) gave FLT_OK and nothing went wrong.
 bool ReportSucceeded(const FileReport& report);
 
+// Makes a standard stream carry bytes unchanged, also on Windows.
+void MakeBinary(FILE* stream);
+
 // The most bytes the filter takes in one buffer: its sizes are 32-bit.
 const uint64_t kLargestInput = 0xFFFFFFFFu;
 
