@@ -9,6 +9,7 @@
 
 #ifndef _WIN32
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 #include <stddef.h>
 #include <stdio.h>
@@ -93,16 +94,32 @@ static void CheckRuntimeLinking(const UINT8* gif, UINT32 size, const INT32* canv
 }
 
 /* The file is opened with read sharing only: a handle open for writing keeps the
-   import out, one open for shared reading does not. */
-static void CheckSharing(const char* path) {
+   import out, one open for shared reading does not. The check holds a copy of the GIF
+   of this process's own, so that other hosts reading the same file at the same time
+   (tests run in parallel) neither keep it out nor are kept out by it. */
+static void CheckSharing(const char* path, const UINT8* gif, UINT32 size) {
     static const DWORD kAccess[2] = {GENERIC_WRITE, GENERIC_READ};
     static const int kImports[2] = {0, 1};
+    char* copy = (char*)malloc(strlen(path) + 32);
+    FILE* file;
     int i;
+    if (!copy)
+        return;
+#ifdef _WIN32
+    sprintf(copy, "%s.%lu.held", path, (unsigned long)GetCurrentProcessId());
+#else
+    sprintf(copy, "%s.%lu.held", path, (unsigned long)getpid());
+#endif
+    file = fopen(copy, "wb");
+    Check(file != NULL && fwrite(gif, 1, size, file) == size,
+          "the host writes a copy of the file to hold open");
+    if (file)
+        fclose(file);
     for (i = 0; i < 2; i++) {
-        ImportSource* source = NewImportSource(path);
+        ImportSource* source = NewImportSource(copy);
         ImportResult imported;
         FilterStatus status;
-        HANDLE held = CreateFileA(path, kAccess[i], FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
+        HANDLE held = CreateFileA(copy, kAccess[i], FILE_SHARE_READ | FILE_SHARE_WRITE, NULL,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
         Check(held != INVALID_HANDLE_VALUE, "the host opens the file itself");
         memset(&imported, 0, sizeof(imported));
@@ -119,6 +136,8 @@ static void CheckSharing(const char* path) {
             CloseHandle(held);
         free(source);
     }
+    remove(copy);
+    free(copy);
 }
 
 static void CheckFilterInfo(void) {
@@ -250,7 +269,7 @@ int main(int argc, char** argv) {
     free(source);
 
     CheckRuntimeLinking(gif, size, canvas);
-    CheckSharing(argv[1]);
+    CheckSharing(argv[1], gif, size);
 
     /* Failures hand out nothing: a file that cannot be opened, bytes that are no GIF. */
     source = NewImportSource(argv[2]);
