@@ -50,19 +50,24 @@ void StoreBefore(uint8_t* at, uint32_t drawnPixel, uint32_t next) {
         StoreKeepingNext(at, drawnPixel);
 }
 
-// Draws four pixels, each drawn or not. With open set the byte after them is a pixel's of
-// the same row and may be read and written back; next is that pixel's word, and when it
-// is drawn (to be written after these) the last pixel's fourth byte need not be kept.
-template <bool open>
-inline __attribute__((always_inline)) void DrawFour(uint8_t* pixels, uint32_t p0, uint32_t p1,
-                                                    uint32_t p2, uint32_t p3, uint32_t next) {
+// Draws the four pixels of the units at at, each drawn or not. With open set the byte
+// after them is a pixel's of the same row, whose unit follows theirs, and may be read
+// and written back; when that pixel is drawn (to be written after these) the last
+// pixel's fourth byte need not be kept. Its word is read only then.
+template <bool open, size_t unitBytes, typename PixelOf>
+inline __attribute__((always_inline)) void DrawFour(uint8_t* pixels, const uint8_t* at,
+                                                    PixelOf pixelOf) {
     const uint32_t notDrawn = Word(0, 0, 0, kNotDrawn);
+    const uint32_t p0 = pixelOf(at);
+    const uint32_t p1 = pixelOf(at + unitBytes);
+    const uint32_t p2 = pixelOf(at + 2 * unitBytes);
+    const uint32_t p3 = pixelOf(at + 3 * unitBytes);
     if (((p0 | p1 | p2 | p3) & notDrawn) == 0) {
         Store4(pixels, p0);
         Store4(pixels + 3, p1);
         Store4(pixels + 6, p2);
         if (open)
-            StoreBefore(pixels + 9, p3, next);
+            StoreBefore(pixels + 9, p3, pixelOf(at + 4 * unitBytes));
         else
             Store3(pixels + 9, p3);
     } else if ((p0 & p1 & p2 & p3 & notDrawn) == 0) {
@@ -74,32 +79,45 @@ inline __attribute__((always_inline)) void DrawFour(uint8_t* pixels, uint32_t p0
             StoreBefore(pixels + 6, p2, p3);
         if (IsDrawn(p3)) {
             if (open)
-                StoreBefore(pixels + 9, p3, next);
+                StoreBefore(pixels + 9, p3, pixelOf(at + 4 * unitBytes));
             else
                 Store3(pixels + 9, p3);
         }
     }
 }
 
-// Draws a row of width pixels whose words pixelAt(i) gives, four at a time: a group that
-// is drawn whole (the inside of a sprite) or not at all (its transparent surroundings)
-// takes one test; only groups at the edges test their pixels one by one. (Choosing each
-// byte by a mask in plain integer code is slower on sprite animations than these
-// branches, docs/speed.md; with byte shuffles it is faster, gif/shuffled_word_rows.cpp.)
-// Every group
-// but the row's last has a pixel of the row after it, so all its pixels are written as
-// four bytes.
-template <typename PixelAt> void DrawRowOfDrawn(uint8_t* pixels, size_t width, PixelAt pixelAt) {
-    size_t x = 0;
-    for (; width - x > 4; x += 4, pixels += 12)
-        DrawFour<true>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3),
-                       pixelAt(x + 4));
-    if (width - x == 4) {
-        DrawFour<false>(pixels, pixelAt(x), pixelAt(x + 1), pixelAt(x + 2), pixelAt(x + 3), 0);
+// Draws a row of width pixels from their units (unitBytes each, from units on), whose
+// words pixelOf gives, four at a time: a group that is drawn whole (the inside of a
+// sprite) or not at all (its transparent surroundings) takes one test; only groups at
+// the edges test their pixels one by one. (Choosing each byte by a mask in plain integer
+// code is slower on sprite animations than these branches, docs/speed.md; with byte
+// shuffles it is faster, gif/shuffled_word_rows.cpp.) Every group but the row's last has
+// a pixel of the row after it, so all its pixels are written as four bytes. skip(at)
+// tells a group drawn not at all with as few values as it can, and the loop keeps only
+// the units' address and its end: with a column count and the canvas address beside
+// them, 32-bit x86 kept those on the stack, and each group of a transparent stretch
+// waited for the stores of the one before.
+template <size_t unitBytes, typename PixelOf, typename Skip>
+void DrawRowOfDrawn(uint8_t* pixels, const uint8_t* units, size_t width, PixelOf pixelOf,
+                    Skip skip) {
+    if (width == 0)
+        return;
+    const size_t groups = (width - 1) / 4;
+    const uint8_t* at = units;
+    const uint8_t* const groupsEnd = units + unitBytes * 4 * groups;
+    for (; at != groupsEnd; at += 4 * unitBytes) {
+        if (skip(at))
+            continue;
+        DrawFour<true, unitBytes>(pixels + size_t(at - units) / unitBytes * 3, at, pixelOf);
+    }
+    pixels += 12 * groups;
+    const size_t left = width - 4 * groups;
+    if (left == 4) {
+        DrawFour<false, unitBytes>(pixels, at, pixelOf);
         return;
     }
-    for (; x < width; x++, pixels += 3) {
-        const uint32_t p = pixelAt(x);
+    for (size_t x = 0; x < left; x++, at += unitBytes, pixels += 3) {
+        const uint32_t p = pixelOf(at);
         if (IsDrawn(p))
             Store3(pixels, p);
     }
@@ -151,15 +169,25 @@ void DrawRowOfEveryIndex(uint8_t* pixels, const uint8_t* indices, size_t width,
 void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width,
                            const FrameColours* colours) {
     const uint32_t* pixel = colours->pixel;
-    DrawRowOfDrawn(pixels, width, [=](size_t x) { return pixel[indices[x]]; });
+    DrawRowOfDrawn<1>(
+        pixels, indices, width, [=](const uint8_t* at) { return pixel[*at]; },
+        // Four equal indices that are not drawn (a stretch of the transparent index) take
+        // one load of them and one of the table.
+        [=](const uint8_t* at) {
+            const uint32_t four = Load4(at);
+            return four == (four & 0xFF) * 0x01010101u && !IsDrawn(pixel[four & 0xFF]);
+        });
 }
 
 void DrawRowsOfDrawnWordsInFours(uint8_t* pixels, size_t stride, const uint8_t* words, size_t width,
                                  size_t height) {
     // Each row's address from the first, so that none is formed past the last row.
     for (size_t y = 0; y < height; y++) {
-        const uint8_t* const rowWords = words + 4 * width * y;
-        DrawRowOfDrawn(pixels + stride * y, width,
-                       [=](size_t x) { return Load4(rowWords + 4 * x); });
+        DrawRowOfDrawn<4>(
+            pixels + stride * y, words + 4 * width * y, width,
+            [](const uint8_t* at) { return Load4(at); },
+            [](const uint8_t* at) {
+                return !IsDrawn(Load4(at) & Load4(at + 4) & Load4(at + 8) & Load4(at + 12));
+            });
     }
 }
