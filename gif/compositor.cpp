@@ -7,6 +7,7 @@
 // white background is written only where the first drawn frame does not cover it.
 #include "gif/compositor.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "gif/default_palette.h"
@@ -67,6 +68,29 @@ int WordsFitStrip(const GifFrame* frame) {
     const size_t width = size_t(FrameWidth(frame));
     const size_t units = width * size_t(FrameHeight(frame));
     return units + width <= kFrameStripBytes / 4;
+}
+
+// How a drawn frame's units are decoded: straight into the canvas, or through the strip
+// as table words or as indices. writesEveryPixel as PlanFrame has it.
+FrameTargetKind KindOfFrame(const GifFrame* frame, int32_t canvasWidth, int writesEveryPixel) {
+    if (DecodesIntoCanvas(frame, canvasWidth, writesEveryPixel))
+        return FRAME_TO_PIXELS;
+    return !writesEveryPixel && WordsFitStrip(frame) ? FRAME_TO_WORDS : FRAME_TO_INDICES;
+}
+
+// The strip bytes a frame of kind needs to be decoded as in the largest strip: the
+// stepwise decoder's two rows, and through the strip the whole frame and the room of
+// its longest string, so that no room is made, no row is held back and no copy is
+// exact for want of room.
+uint64_t StripBytesOfFrame(const GifFrame* frame, FrameTargetKind kind) {
+    const uint64_t width = uint64_t(FrameWidth(frame));
+    const uint64_t rows = 2 * width;
+    if (kind == FRAME_TO_PIXELS)
+        return rows;
+    const size_t unitBytes = kind == FRAME_TO_WORDS ? 4 : 1;
+    const uint64_t whole =
+        unitBytes * width * uint64_t(FrameHeight(frame)) + uint64_t(StringRoom(unitBytes));
+    return whole > rows ? whole : rows;
 }
 
 // Where the pieces of a frame's rows are drawn: the canvas at the frame's place, with
@@ -159,16 +183,59 @@ struct Composition {
     int32_t count;
     int whitePending;
     ColoursCache cache;
-    uint8_t* strip; // the working strip, taken for the first frame with pixels
+    int32_t fillFlag;
+    const uint8_t* hidden; // 1 for each frame left out, by position; or null
+    uint8_t* strip;        // the working strip, taken for the first frame with pixels
+    size_t stripBytes;
+    void* stripBlock; // the block of working memory the strip lies in
 };
+
+// The strip's size for the frames from frame (at position) on, which nothing has been
+// drawn before: kFrameStripBytes, or less when every frame to be drawn needs less (a
+// heap may map a block of kFrameStripBytes afresh on every call: Wine 8's does from
+// about 122 KB on). Each frame is then decoded as it would be in the largest strip.
+size_t StripBytesFrom(const Composition* c, const GifFrame* frame, size_t position) {
+    uint64_t bytes = 1;
+    int whitePending = c->whitePending;
+    for (; frame; frame = frame->next, position++) {
+        if (c->hidden && c->hidden[position])
+            continue;
+        const FrameRole role =
+            RoleOfFrame(frame, c->width, c->height, c->palette, c->count, c->fillFlag);
+        if (role.action != FRAME_DRAWN)
+            continue;
+        // Over the white not yet written, every index is drawn (BuildFrameColours).
+        const int writesEveryPixel = role.writesEveryPixel || whitePending;
+        whitePending = 0;
+        const uint64_t need =
+            StripBytesOfFrame(frame, KindOfFrame(frame, c->width, writesEveryPixel));
+        if (need >= kFrameStripBytes)
+            return kFrameStripBytes;
+        if (need > bytes)
+            bytes = need;
+    }
+    return size_t(bytes);
+}
+
+// The strip starts at a page's start, so that where it lies in its page is the same on
+// every call whatever block the heap hands out: at the place the heap gave a small
+// block, the native build decoded the benchmark's sprites 20 % more slowly.
+const size_t kStripAlignment = 4096;
 
 // One strip serves every frame, whatever its size: taken for the first frame that has
 // pixels, whichever decoder takes it, so that running short of memory ends the picture
 // at that frame and no later one. 0 when it cannot be had.
-int TakeStrip(Composition* c) {
-    if (!c->strip)
-        c->strip = static_cast<uint8_t*>(GifMemAlloc(kFrameStripBytes, 0));
-    return c->strip != nullptr;
+int TakeStrip(Composition* c, const GifFrame* frame, size_t position) {
+    if (!c->stripBlock) {
+        c->stripBytes = StripBytesFrom(c, frame, position);
+        c->stripBlock = GifMemAlloc(c->stripBytes + kStripAlignment, 0);
+        if (!c->stripBlock)
+            return 0;
+        const size_t offset =
+            size_t(kStripAlignment - reinterpret_cast<uintptr_t>(c->stripBlock) % kStripAlignment);
+        c->strip = static_cast<uint8_t*>(c->stripBlock) + offset % kStripAlignment;
+    }
+    return 1;
 }
 
 // How a drawn frame is decoded and drawn: its target, and the canvas and colour table its
@@ -189,19 +256,20 @@ void PlanFrame(Composition* c, const GifFrame* frame, const FrameRole* role, Fra
     const int writesEveryPixel = role->writesEveryPixel || colours->everyIndexDrawn;
     const size_t stride = CanvasStride(c->width);
     plan->onCanvas = {c->canvas, stride, role->left, role->top, colours, writesEveryPixel};
+    const FrameTargetKind kind = KindOfFrame(frame, c->width, writesEveryPixel);
     plan->target = {FRAME_TO_INDICES,
                     nullptr,
                     nullptr,
                     c->strip,
-                    kFrameStripBytes,
+                    c->stripBytes,
                     writesEveryPixel,
                     {DrawPiece, &plan->onCanvas}};
-    if (DecodesIntoCanvas(frame, c->width, writesEveryPixel)) {
+    if (kind == FRAME_TO_PIXELS) {
         PackFramePixels(colours, plan->literalPixels);
         plan->target.kind = FRAME_TO_PIXELS;
         plan->target.out = CanvasPixel(c->canvas, stride, 0, role->top);
         plan->target.literals = plan->literalPixels;
-    } else if (!writesEveryPixel && WordsFitStrip(frame)) {
+    } else if (kind == FRAME_TO_WORDS) {
         // The table's own words, with the zero words after them as the slack.
         static_assert(sizeof(colours->pixel) >= 4 * 256 + kLiteralPixelsSlack,
                       "the words of the table have the slack of literal strings");
@@ -214,8 +282,9 @@ void PlanFrame(Composition* c, const GifFrame* frame, const FrameRole* role, Fra
 // A frame with pixels, refused or drawn, as its role says: its status, or
 // GIF_STATUS_MEMORY when the strip cannot be had. A drawn frame goes on from its role to
 // its plan, is decoded by the plan's target and drawn piece by piece as it is decoded.
-GifStatus ComposeFrame(Composition* c, const GifFrame* frame, const FrameRole* role) {
-    if (!TakeStrip(c))
+GifStatus ComposeFrame(Composition* c, const GifFrame* frame, size_t position,
+                       const FrameRole* role) {
+    if (!TakeStrip(c, frame, position))
         return GIF_STATUS_MEMORY;
     if (role->action != FRAME_DRAWN)
         return role->status;
@@ -252,12 +321,16 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
     // rectangle, white where its indices are not drawn, and the white goes around it.
     c.whitePending = 1;
     c.cache.built = 0;
+    c.fillFlag = fillFlag;
     c.strip = nullptr;
+    c.stripBytes = 0;
+    c.stripBlock = nullptr;
     GifStatus result = GIF_STATUS_OK;
     // Frames that later ones cover wholly change nothing in the picture, and only the
     // last frame's status reaches the caller, so they are neither decoded nor drawn.
     uint8_t* const hidden =
         FindHiddenFrames(frames, canvasWidth, canvasHeight, palette, count, fillFlag);
+    c.hidden = hidden;
     size_t position = 0;
     for (const GifFrame* frame = frames; frame; frame = frame->next, position++) {
         if (hidden && hidden[position])
@@ -280,14 +353,14 @@ GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t can
         case FRAME_DRAWN:
             // Only the last frame's refusal reaches the caller; an earlier refused frame
             // simply leaves no mark.
-            result = ComposeFrame(&c, frame, &role);
+            result = ComposeFrame(&c, frame, position, &role);
             break;
         }
         // Running out of memory ends the picture.
         if (result == GIF_STATUS_MEMORY)
             break;
     }
-    GifMemFree(c.strip);
+    GifMemFree(c.stripBlock);
     GifMemFree(hidden);
     if (c.whitePending)
         FillWholeCanvas(canvas, canvasWidth, canvasHeight);

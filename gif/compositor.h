@@ -36,9 +36,10 @@ size_t CanvasStride(int32_t width);
 // canvas. Frames before the last whose rectangle later frames cover wholly (see
 // FindHiddenFrames) are passed over too: the picture is the same. palette and count serve frames
 // without a local colour table (null and 0 when there is none). GIF_STATUS_INTERNAL for a null
-// frames or canvas (canvas untouched); GIF_STATUS_MEMORY when the working strip
-// (kFrameStripBytes, whatever the frames' sizes) cannot be had for the first frame with
-// pixels, which then ends the picture; otherwise the status of drawing the last frame.
+// frames or canvas (canvas untouched); GIF_STATUS_MEMORY when the working strip (at most
+// kFrameStripBytes and a page to align it, whatever the frames' sizes) cannot be had for
+// the first frame with pixels, which then ends the picture; otherwise the status of
+// drawing the last frame.
 // ComposeGifPicture (gif_picture.h) is how a stream is composed; this is its frame walk.
 GifStatus ComposeFrames(const GifFrame* frames, int32_t canvasWidth, int32_t canvasHeight,
                         uint8_t* canvas, const uint8_t* palette, int32_t count, int32_t fillFlag);

@@ -18,9 +18,10 @@ enum FrameTargetKind {
     FRAME_TO_INDICES, // one-byte palette indices
 };
 
-// The working strip of one composition, taken once and used by every frame in turn:
-// below the size at which the Windows heap maps a block afresh for every allocation
-// (about 512 KB), so that its pages stay in place from call to call.
+// The largest working strip of one composition, taken once and used by every frame in
+// turn: below the size at which the Windows heap maps a block afresh for every
+// allocation (about 512 KB), so that its pages stay in place from call to call. A
+// composition whose frames all need less takes less (compositor.cpp).
 const size_t kFrameStripBytes = 240 * 1024;
 
 // Takes pieces of frame rows: count units from column column on of each of rows display

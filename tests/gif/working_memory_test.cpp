@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gif/compositor.h"
+#include "gif/frame_decoding.h"
 #include "gif/gif_memory.h"
 #include "gif/gif_picture.h"
 #include "gif/hidden_frames.h"
@@ -95,6 +96,32 @@ TEST(WorkingMemory, StaysWithinItsBoundWhateverThePicture) {
         const int64_t working = WorkingMemory(gif.bytes);
         EXPECT_LE(working, kWorkingMemoryBound) << gif.name;
         std::cout << gif.name << ": " << working << " bytes of working memory\n";
+    }
+}
+
+// Frames that all need little take a strip below the size from which a heap may map
+// each block afresh (Wine 8's does from about 122 KB on); one frame that needs the
+// largest strip takes it.
+TEST(WorkingMemory, TheStripIsAsLargeAsTheFramesNeed) {
+    const int64_t kSmall = 120 * 1024;
+    std::vector<MadeFrame> sprites = {{0, 0, 640, 480, -1, false}};
+    for (uint32_t i = 0; i < 20; i++)
+        sprites.push_back({i * 30, i * 20, 40, 40, 0, false});
+    struct Case {
+        const char* name;
+        Bytes gif;
+        bool small;
+    } cases[] = {
+        {"2000 x 100 into the canvas", MadeStream(2000, 100, {{0, 0, 2000, 100, -1, false}}), true},
+        {"40 x 40 transparent frames over 640 x 480", MadeStream(640, 480, sprites), true},
+        {"1000 x 1000 interlaced", MadeStream(1000, 1000, {{0, 0, 1000, 1000, -1, true}}), false},
+    };
+    for (const Case& c : cases) {
+        const int64_t working = WorkingMemory(c.gif);
+        if (c.small)
+            EXPECT_LT(working, kSmall) << c.name;
+        else
+            EXPECT_GE(working, int64_t(kFrameStripBytes)) << c.name;
     }
 }
 
