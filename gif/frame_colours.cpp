@@ -92,23 +92,28 @@ inline __attribute__((always_inline)) void DrawFour(uint8_t* pixels, const uint8
 // the edges test their pixels one by one. (Choosing each byte by a mask in plain integer
 // code is slower on sprite animations than these branches, docs/speed.md; with byte
 // shuffles it is faster, gif/shuffled_word_rows.cpp.) Every group but the row's last has
-// a pixel of the row after it, so all its pixels are written as four bytes. skip(at)
-// tells a group drawn not at all with as few values as it can, and the loop keeps only
-// the units' address and its end: with a column count and the canvas address beside
-// them, 32-bit x86 kept those on the stack, and each group of a transparent stretch
-// waited for the stores of the one before.
-template <size_t unitBytes, typename PixelOf, typename Skip>
+// a pixel of the row after it, so all its pixels are written as four bytes.
+// skipUndrawn(at, end) gives the end of the groups from at on that are drawn not at all
+// (at itself when that group is drawn), in a loop of its own with as few values as it
+// can, and the loop over groups keeps only the units' address and its end: with a
+// column count and the canvas address beside them, 32-bit x86 kept those on the stack,
+// and each group of a transparent stretch waited for the stores of the one before.
+template <size_t unitBytes, typename PixelOf, typename SkipUndrawn>
 void DrawRowOfDrawn(uint8_t* pixels, const uint8_t* units, size_t width, PixelOf pixelOf,
-                    Skip skip) {
+                    SkipUndrawn skipUndrawn) {
     if (width == 0)
         return;
     const size_t groups = (width - 1) / 4;
     const uint8_t* at = units;
     const uint8_t* const groupsEnd = units + unitBytes * 4 * groups;
-    for (; at != groupsEnd; at += 4 * unitBytes) {
-        if (skip(at))
+    while (at != groupsEnd) {
+        const uint8_t* const past = skipUndrawn(at, groupsEnd);
+        if (past != at) {
+            at = past;
             continue;
+        }
         DrawFour<true, unitBytes>(pixels + size_t(at - units) / unitBytes * 3, at, pixelOf);
+        at += 4 * unitBytes;
     }
     pixels += 12 * groups;
     const size_t left = width - 4 * groups;
@@ -171,11 +176,16 @@ void DrawRowOfDrawnIndices(uint8_t* pixels, const uint8_t* indices, size_t width
     const uint32_t* pixel = colours->pixel;
     DrawRowOfDrawn<1>(
         pixels, indices, width, [=](const uint8_t* at) { return pixel[*at]; },
-        // Four equal indices that are not drawn (a stretch of the transparent index) take
-        // one load of them and one of the table.
-        [=](const uint8_t* at) {
+        // A stretch of one index that is not drawn (the transparent one): four equal
+        // indices, one load of the table, then a load and a test a group.
+        [=](const uint8_t* at, const uint8_t* end) {
             const uint32_t four = Load4(at);
-            return four == (four & 0xFF) * 0x01010101u && !IsDrawn(pixel[four & 0xFF]);
+            if (four != (four & 0xFF) * 0x01010101u || IsDrawn(pixel[four & 0xFF]))
+                return at;
+            do
+                at += 4;
+            while (at != end && Load4(at) == four);
+            return at;
         });
 }
 
@@ -186,8 +196,11 @@ void DrawRowsOfDrawnWordsInFours(uint8_t* pixels, size_t stride, const uint8_t* 
         DrawRowOfDrawn<4>(
             pixels + stride * y, words + 4 * width * y, width,
             [](const uint8_t* at) { return Load4(at); },
-            [](const uint8_t* at) {
-                return !IsDrawn(Load4(at) & Load4(at + 4) & Load4(at + 8) & Load4(at + 12));
+            [](const uint8_t* at, const uint8_t* end) {
+                while (at != end &&
+                       !IsDrawn(Load4(at) & Load4(at + 4) & Load4(at + 8) & Load4(at + 12)))
+                    at += 16;
+                return at;
             });
     }
 }
