@@ -185,6 +185,17 @@ TEST(FrameColours, RowsWriteExactlyTheDrawnPixels) {
         {"one pixel, drawn", 6, 4, 0, {3}},
         {"undrawn become white", 6, 1, 1, {1, 0, 1, 8, 2}},
         {"a 256-entry palette and no transparency", 256, -1, 0, {255, 0, 128, 7}},
+        {"a stretch of the transparent index up to a group with drawn pixels",
+         6,
+         2,
+         0,
+         {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1, 3, 4, 2, 2, 2, 2, 2, 2, 2, 2}},
+        {"a stretch beyond the palette to the row's end", 6, -1, 0, {1, 2, 3, 4, 9, 9, 9,
+                                                                     9, 9, 9, 9, 9, 9, 9,
+                                                                     9, 9, 9, 9, 9, 9, 9}},
+        {"stretches of two undrawn indices side by side", 6, 2, 0, {2, 2, 2, 2, 2, 2, 2, 2,
+                                                                    7, 7, 7, 7, 7, 7, 7, 7,
+                                                                    5, 2, 2, 2, 2, 1}},
     };
     Bytes wide = palette;
     for (int i = 6; i < 256; i++) {
